@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/scene.h"
+
+namespace bf {
+namespace {
+
+std::vector<std::string> g_log;
+
+struct Logger : Copyable<Logger> {
+  std::string tag;
+  void OnCreate() override { g_log.push_back(tag + ":create"); }
+  void OnEnable() override { g_log.push_back(tag + ":enable"); }
+  void OnStart() override { g_log.push_back(tag + ":start"); }
+  void Update() override { g_log.push_back(tag + ":update"); }
+  void OnDisable() override { g_log.push_back(tag + ":disable"); }
+  void OnDestroy() override { g_log.push_back(tag + ":destroy"); }
+};
+
+TEST(Scene, FrameOrderAndHooks) {
+  g_log.clear();
+  Scene scene;
+  scene.AddSystem(Phase::Input, [](float) { g_log.push_back("input"); });
+  scene.AddSystem(Phase::Fixed, [](float) { g_log.push_back("fixed"); });
+  scene.AddSystem(Phase::Late, [](float) { g_log.push_back("late"); });
+  scene.AddSystem(Phase::Render, [](float) { g_log.push_back("render"); });
+  GameObject* root = scene.Instantiate({"root", [](GameObject& o) {
+    o.AddComponent<Logger>()->tag = "a";
+    o.AddChild("kid")->AddComponent<Logger>()->tag = "b";
+  }});
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:create", "b:create", "a:enable", "b:enable"}));
+  g_log.clear();
+  scene.Tick(1.0f / 60);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"input", "fixed", "a:start", "b:start", "a:update",
+                                             "b:update", "late", "render"}));
+  g_log.clear();
+  Ref<GameObject> ref(root);
+  scene.Destroy(root);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(g_log.empty());
+  scene.Tick(1.0f / 60);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"input", "fixed", "late", "render", "a:disable",
+                                             "a:destroy", "b:disable", "b:destroy"}));
+  EXPECT_TRUE(scene.roots().empty());
+}
+
+}  // namespace
+}  // namespace bf
