@@ -1,0 +1,35 @@
+// The persistent string key-value store: SQLite in the data directory, one row a key,
+// each write its own transaction.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace bf {
+
+class KeyValueStore {
+ public:
+  // Opens (or creates) the store at path. A file that cannot be opened or read is moved
+  // aside (kept, never deleted) and a fresh store is started, with a line on stderr.
+  explicit KeyValueStore(const std::string& path);
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  std::optional<std::string> Get(const std::string& key) const;
+  std::string GetString(const std::string& key, const std::string& fallback = "") const;
+  bool Has(const std::string& key) const;
+  bool Set(const std::string& key, const std::string& value);  // false when the write failed
+  bool Delete(const std::string& key);
+  const std::string& path() const { return path_; }
+  // Where a broken store was moved to on open ("" when none was).
+  const std::string& movedAsideTo() const { return movedAside_; }
+
+ private:
+  std::string path_, movedAside_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace bf
