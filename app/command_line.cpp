@@ -1,0 +1,77 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+namespace bf {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  return ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) && w >= 100 &&
+         h >= 100 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return "usage: brimful [options]\n"
+         "  --help              show this text\n"
+         "  --headless          run without a window: fixed 1/60 s frames, no sound\n"
+         "  --frames N          stop after N frames\n"
+         "  --seed N            seed of the random generator (default 1)\n"
+         "  --data-dir DIR      where the save and settings live (default\n"
+         "                      $XDG_DATA_HOME/brimful or ~/.local/share/brimful)\n"
+         "  --screenshot FILE   after the last frame, write it to FILE as PNG\n"
+         "  --script FILE       timed pointer events (see docs/script.md)\n"
+         "  --window WxH        window size in pixels (default 540x960)\n";
+}
+
+ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedOptions r;
+  Options& o = r.options;
+  auto fail = [&](std::string msg) {
+    r.error = "brimful: " + msg + " (see --help)";
+    return r;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0)
+        return fail("--frames needs a number of frames, got '" + v + "'");
+    } else if (a == "--seed") {
+      if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a whole number, got '" + v + "'");
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return fail("--data-dir needs a directory");
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return fail("--screenshot needs a file name");
+    } else if (a == "--script") {
+      if (!value(o.scriptPath)) return fail("--script needs a file name");
+    } else if (a == "--window") {
+      if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight))
+        return fail("--window needs WIDTHxHEIGHT between 100 and 8192, got '" + v + "'");
+    } else {
+      return fail("unknown option '" + a + "'");
+    }
+  }
+  return r;
+}
+
+}  // namespace bf

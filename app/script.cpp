@@ -1,0 +1,82 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace bf {
+
+namespace {
+
+// "120" is frame 120; "2s" or "2.5s" is the first frame at that game time.
+bool ParseTime(const std::string& s, long& frame) {
+  try {
+    size_t used = 0;
+    if (!s.empty() && s.back() == 's') {
+      double t = std::stod(s.substr(0, s.size() - 1), &used);
+      if (used != s.size() - 1 || t < 0) return false;
+      frame = std::max(1L, static_cast<long>(std::ceil(t * 60.0 - 1e-9)));
+      return true;
+    }
+    long f = std::stol(s, &used);
+    if (used != s.size() || f < 1) return false;
+    frame = f;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, Script& out, std::string& error) {
+  out.events.clear();
+  std::istringstream lines(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(lines, line)) {
+    ++n;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream in(line);
+    std::string when, verb;
+    if (!(in >> when)) continue;  // blank or comment
+    auto bad = [&](const std::string& what) {
+      error = "line " + std::to_string(n) + ": " + what;
+      return false;
+    };
+    ScriptEvent e;
+    if (!ParseTime(when, e.frame)) return bad("'" + when + "' is not a frame number or a time like 1.5s");
+    if (!(in >> verb)) return bad("missing an action (tap, down, move, up, back)");
+    if (verb.size() > 6 && verb.compare(verb.size() - 6, 6, "-world") == 0) {
+      e.world = true;
+      verb.resize(verb.size() - 6);
+    }
+    if (verb == "back") {
+      e.kind = ScriptEvent::Back;
+      out.events.push_back(e);
+    } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
+      float x, y;
+      if (!(in >> x >> y) || !std::isfinite(x) || !std::isfinite(y)) return bad(verb + " needs two numbers x y");
+      e.position = {x, y};
+      if (verb == "tap") {
+        // Down, held for two frames, up where it went down.
+        e.kind = ScriptEvent::Down;
+        out.events.push_back(e);
+        e.kind = ScriptEvent::Up;
+        e.frame += 2;
+      } else {
+        e.kind = verb == "down" ? ScriptEvent::Down : verb == "move" ? ScriptEvent::Move : ScriptEvent::Up;
+      }
+      out.events.push_back(e);
+    } else {
+      return bad("unknown action '" + verb + "'");
+    }
+    std::string extra;
+    if (in >> extra) return bad("unexpected '" + extra + "' at the end");
+  }
+  std::stable_sort(out.events.begin(), out.events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return true;
+}
+
+}  // namespace bf

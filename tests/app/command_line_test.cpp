@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "app/script.h"
+
+namespace bf {
+namespace {
+
+TEST(CommandLine, ReadsEveryOption) {
+  auto r = ParseCommandLine({"--headless", "--frames", "60", "--seed", "7", "--data-dir", "/tmp/x",
+                             "--screenshot", "out.png", "--script", "s.txt", "--window", "720x1280"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 60);
+  EXPECT_EQ(r.options.seed, 7u);
+  EXPECT_EQ(r.options.dataDir, "/tmp/x");
+  EXPECT_EQ(r.options.screenshot, "out.png");
+  EXPECT_EQ(r.options.scriptPath, "s.txt");
+  EXPECT_EQ(r.options.windowWidth, 720);
+  EXPECT_EQ(r.options.windowHeight, 1280);
+}
+
+TEST(CommandLine, WrongOptionsGiveOneLine) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--fly"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--seed", "1.5"},
+      {"--window", "540"}, {"--window", "10x10"}, {"--screenshot"}, {"--data-dir"}, {"extra"}};
+  for (const auto& args : bad) {
+    auto r = ParseCommandLine(args);
+    EXPECT_NE(r.error, "") << args[0];
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  }
+}
+
+TEST(Script, ParsesActionsTimesAndWorldPoints) {
+  Script s;
+  std::string err;
+  ASSERT_TRUE(ParseScript("# plan\n10 down 100 200\n12 move 110 210  # drag\n1s up 110 210\n"
+                          "30 tap-world 0.5 -2\n\n40 back\n",
+                          s, err))
+      << err;
+  ASSERT_EQ(s.events.size(), 6u);
+  EXPECT_EQ(s.events[0].kind, ScriptEvent::Down);
+  EXPECT_EQ(s.events[0].frame, 10);
+  EXPECT_EQ(s.events[1].kind, ScriptEvent::Move);
+  // The tap at 30 comes before the up at 60 once sorted by frame.
+  EXPECT_EQ(s.events[2].frame, 30);
+  EXPECT_TRUE(s.events[2].world);
+  EXPECT_EQ(s.events[2].position, (Vec2{0.5f, -2}));
+  EXPECT_EQ(s.events[3].kind, ScriptEvent::Up);
+  EXPECT_EQ(s.events[3].frame, 32) << "a tap lifts two frames later";
+  EXPECT_EQ(s.events[4].frame, 40);
+  EXPECT_EQ(s.events[4].kind, ScriptEvent::Back);
+  EXPECT_EQ(s.events[5].frame, 60) << "1s is frame 60";
+  EXPECT_EQ(s.LastFrame(), 60);
+}
+
+TEST(Script, BadLinesNameTheirLine) {
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"x tap 1 2", "line 1:"},       {"10 jump 1 2", "unknown action"},
+      {"10 tap 1", "two numbers"},    {"\n\n10 tap 1 2 3", "line 3:"},
+      {"0 tap 1 2", "frame number"},  {"10", "missing an action"},
+  };
+  for (auto& [text, want] : bad) {
+    Script s;
+    std::string err;
+    EXPECT_FALSE(ParseScript(text, s, err)) << text;
+    EXPECT_NE(err.find(want), std::string::npos) << text << " -> " << err;
+  }
+}
+
+}  // namespace
+}  // namespace bf
