@@ -1,6 +1,7 @@
 // The software raster target everything draws into: the window shows it, screenshots save it.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,43 @@ struct Image {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0xAABBGGRR (byte order R, G, B, A in memory)
   bool Empty() const { return width <= 0 || height <= 0; }
+
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  uint32_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// A w x h image filled with one premultiplied pixel (0: transparent).
+Image MakeImage(int w, int h, uint32_t fill = 0);
+
+// A straight colour packed as a premultiplied pixel (what Image stores).
+uint32_t PackPremultiplied(Color c);
+// A premultiplied pixel back to a straight colour (alpha 0 gives transparent black).
+Color UnpackPremultiplied(uint32_t px);
+// Source-over of one premultiplied pixel onto another.
+inline uint32_t BlendOver(uint32_t dst, uint32_t src) {
+  uint32_t sa = src >> 24;
+  if (sa == 255) return src;
+  if (sa == 0 && src == 0) return dst;
+  uint32_t inv = 255 - sa;
+  uint32_t rb = (dst & 0x00FF00FFu) * inv + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ga = ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+  ga = (ga + ((ga >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return src + (rb | ga);
+}
+
+// How a filled shape is coloured: one colour, or a two-stop gradient in canvas pixels.
+struct Paint {
+  enum Kind { Solid, Linear, Radial } kind = Solid;
+  Color c0 = Color::White();  // the colour (Solid), at p0 (Linear) or at the centre p0 (Radial)
+  Color c1 = Color::White();  // at p1 (Linear) or at distance radius from p0 (Radial)
+  Vec2 p0, p1;
+  float radius = 1;
+  static Paint Of(Color c) { return {Solid, c, c, {}, {}, 1}; }
+  static Paint LinearGradient(Vec2 from, Color a, Vec2 to, Color b) { return {Linear, a, b, from, to, 1}; }
+  static Paint RadialGradient(Vec2 centre, float r, Color inner, Color outer) {
+    return {Radial, inner, outer, centre, centre, r};
+  }
 };
 
 class Canvas {
@@ -37,12 +75,34 @@ class Canvas {
   void PushClip(Rect r);  // intersects with the current clip
   void PopClip();
 
+  // Several contours filled as one shape (non-zero winding: a contour wound against the
+  // others cuts a hole; contours wound alike join).
+  void FillPath(std::span<const std::vector<Vec2>> contours, const Paint& paint);
+  void FillPolygon(std::span<const Vec2> points, const Paint& paint);
+  // A stroke whose width runs from widths[i] at point i (as many widths as points); round joins.
+  void StrokePolyline(std::span<const Vec2> points, std::span<const float> widths, Color c,
+                      bool closed = false);
+  void StrokeCircle(Vec2 center, float radius, float width, Color c);
+  // The whole image stretched over dst (pixels), tinted.
+  void DrawImage(const Image& img, Rect dst, Color tint);
+  // The clip in force (the canvas when none is pushed), in whole pixels.
+  Rect clip() const;
+  int clipDepth() const { return static_cast<int>(clips_.size()); }
+
  private:
+  struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  };
+  PixelBox ClipBox() const;
   Image image_;
   std::vector<Rect> clips_;
 };
 
 // Writes a PNG; false (and a line on stderr) when the file cannot be written.
 bool SavePng(const Image& img, const std::string& path);
+// Reads any picture SDL2_image knows (PNG, SVG at its own size, ...) as premultiplied
+// pixels; nothing (and a line on stderr) when it cannot be read.
+std::optional<Image> LoadImageFile(const std::string& path);
 
 }  // namespace bf

@@ -20,6 +20,8 @@ class Drawable {
   virtual void Draw(Canvas& canvas, const Affine2& worldToPixel) = 0;
   // Lower draws first; equal orders draw in registration order.
   virtual int SortOrder() const { return 0; }
+  // Within one order, farther (larger depth, the transform's z) draws first; default 0.
+  virtual float SortDepth() const { return 0; }
 };
 
 class RenderService : public Service {
@@ -31,8 +33,17 @@ class RenderService : public Service {
   // The camera that world drawables are seen through (the latest enabled one).
   void SetMainCamera(Camera* c) { camera_ = c; }
   Camera* mainCamera() const { return camera_; }
-  // Draws one frame: clear with the camera's background, world, then screen.
+  // Cameras call these from OnEnable / OnDisable: the newest enabled camera is main; when
+  // the main one leaves, the newest remaining one takes over (none: world is not drawn).
+  void AddCamera(Camera* c);
+  void RemoveCamera(Camera* c);
+  bool IsRegistered(const Drawable* d) const;
+  size_t drawableCount() const;
+  // Draws one frame: clear with the camera's background, world, then screen. Takes the
+  // canvas size as the screen size first, so cameras map to the frame being drawn.
   void Render(Canvas& canvas);
+  // Without a camera the frame clears to this.
+  Color fallbackBackground = Color::Black();
   // Size of the last frame drawn (the window or screenshot size), for screen fitting.
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
@@ -46,7 +57,10 @@ class RenderService : public Service {
   };
   Scene& scene_;
   std::vector<Entry> entries_;
+  std::vector<Entry> drawing_;  // the sorted list of the frame being drawn
+  std::vector<Camera*> cameras_;
   uint64_t seq_ = 0;
+  bool rendering_ = false;
   Camera* camera_ = nullptr;
   int width_ = 540, height_ = 960;
 };

@@ -1,0 +1,58 @@
+// The desktop window: shows the software frame as it is and turns SDL input into plain events.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/canvas.h"
+
+namespace bf {
+
+struct WindowEvent {
+  enum Kind { PointerDown, PointerMove, PointerUp, Back, Quit, Resize } kind = Quit;
+  int fingerId = 0;  // mouse is finger 0; touch fingers are 1, 2, ... while down
+  Vec2 position;     // canvas pixels, origin BOTTOM LEFT, y up
+  int width = 0, height = 0;  // Resize: the new canvas size in pixels
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens a resizable window; false with a line on stderr when no display can be had.
+  bool Open(const std::string& title = "Brimful", int width = 540, int height = 960);
+  void Close();
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Everything that happened since the last call, in order.
+  std::vector<WindowEvent> PollEvents();
+  // Shows the canvas, stretched to the window if their sizes differ.
+  void Present(const Canvas& canvas);
+
+  // The drawable size in pixels (what the canvas should be).
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void SetTitle(const std::string& title);
+
+ private:
+  int FingerFor(int64_t sdlFinger, bool create);
+  Vec2 FromWindowPoint(int x, int y) const;
+  void RefreshSize();
+
+  void* window_ = nullptr;    // SDL_Window
+  void* renderer_ = nullptr;  // SDL_Renderer
+  void* texture_ = nullptr;   // SDL_Texture, streaming, canvas sized
+  int texW_ = 0, texH_ = 0;
+  int width_ = 0, height_ = 0;    // renderer output pixels
+  int winW_ = 0, winH_ = 0;       // window coordinates (differ on HiDPI)
+  bool mouseDown_ = false;
+  bool ownsSdl_ = false;
+  std::map<int64_t, int> fingers_;  // SDL finger id -> our id
+};
+
+}  // namespace bf
