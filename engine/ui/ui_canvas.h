@@ -1,0 +1,68 @@
+// The UI canvas: the root of a UI tree, fitted to the screen and drawn over the world.
+//
+// The canvas object needs a RectTransform (added if missing); the canvas owns it and its
+// transform: the root rectangle is the screen in canvas units (screen pixels / scale), and
+// the canvas transform maps canvas units to screen pixels with origin bottom left. So the
+// world position of any UI element is its screen pixel position, which is what Input gives.
+// Keep the canvas object at the scene root (or under untransformed parents).
+//
+// CanvasScaler on the same object chooses the scale (without one the scale is 1).
+// Layout happens every frame in the input step (before updates, so code reads fresh
+// positions) and again before drawing.
+#pragma once
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/render_service.h"
+
+namespace bf {
+
+class GameObject;
+class UIGraphic;
+
+// Reference resolution and match, as a UI scaler blends them: the scale is
+// 2^lerp(log2(screenW / refW), log2(screenH / refH), match). match 0 fits the width, 1 the height.
+class CanvasScaler : public Copyable<CanvasScaler> {
+ public:
+  Vec2 referenceResolution{1080, 1920};
+  float matchWidthOrHeight = 0;
+  float ScaleFactor(int screenWidth, int screenHeight) const;
+};
+
+class UICanvas : public Copyable<UICanvas>, public Drawable {
+ public:
+  // Canvases with higher order draw later (on top) and are hit first.
+  int sortOrder = 0;
+
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  int SortOrder() const override { return sortOrder; }
+
+  // Fits the root to the screen (RenderService's screen size) and syncs every rect transform.
+  void Layout();
+  float scaleFactor() const { return scale_; }
+  // The root rectangle's size in canvas units.
+  Vec2 size() const { return size_; }
+  // Screen pixels (origin bottom left) <-> canvas units (origin bottom left).
+  Vec2 ScreenToCanvas(Vec2 screen) const { return screen / scale_; }
+  Vec2 CanvasToScreen(Vec2 units) const { return units * scale_; }
+
+  // Raycast targets under a screen point in this canvas, topmost first.
+  std::vector<GameObject*> RaycastAll(Vec2 screen) const;
+
+  uint64_t registration() const { return registration_; }
+
+ private:
+  float scale_ = 1;
+  Vec2 size_{540, 960};
+  uint64_t registration_ = 0;
+};
+
+// The canvas an element belongs to (the nearest one above it), or nullptr.
+UICanvas* CanvasOf(const GameObject& obj);
+
+}  // namespace bf

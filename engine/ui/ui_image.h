@@ -1,0 +1,51 @@
+// UI images: a picture (or a plain colour when there is none) filling the element's rect,
+// optionally filled only in part, for gauges and timers.
+#pragma once
+#include <memory>
+
+#include "engine/render/canvas.h"
+#include "engine/ui/ui_graphic.h"
+
+namespace bf {
+
+enum class ImageType { Simple, Filled };
+// Horizontal: from the left (origin 0) or right (1). Vertical: from the bottom (0) or top (1).
+// Radial360: a pie sweeping from the bottom (0), right (1), top (2) or left (3), clockwise
+// unless fillClockwise is false.
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+class UIImage : public Copyable<UIImage, UIGraphic> {
+ public:
+  // The picture; empty draws the rect in `color`.
+  std::shared_ptr<const Image> sprite;
+  // Fits the picture inside the rect keeping its aspect (centred) instead of stretching it.
+  bool preserveAspect = false;
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  int fillOrigin = 0;
+  float fillAmount = 1;  // 0..1, used when type is Filled
+  bool fillClockwise = true;
+
+  // Sizes the rect to the picture's pixels (one pixel per canvas unit).
+  void SetNativeSize();
+  // The rectangle the picture covers in the element's space (after preserveAspect).
+  Rect DrawRect() const;
+
+  void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override;
+  bool HitTest(Vec2 local) const override;
+
+ private:
+  // The part of the picture a fill keeps, cached while nothing changes.
+  struct FillCache {
+    const Image* source = nullptr;
+    FillMethod method = FillMethod::Horizontal;
+    int origin = -1;
+    float amount = -1;
+    bool clockwise = true;
+    Image image;
+  };
+  std::shared_ptr<FillCache> cache_;
+  const Image& FilledImage(const Image& src);
+};
+
+}  // namespace bf
