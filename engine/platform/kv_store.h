@@ -6,6 +6,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace bf {
 
@@ -26,10 +27,20 @@ class KeyValueStore {
   const std::string& path() const { return path_; }
   // Where a broken store was moved to on open ("" when none was).
   const std::string& movedAsideTo() const { return movedAside_; }
+  // False when no store could be opened at all (then reads find nothing, writes fail).
+  bool isOpen() const { return db_ != nullptr; }
 
  private:
+  enum class OpenResult { Ok, Broken, Failed };
+  OpenResult TryOpen(std::string& why);
+  void Close();
+  void Report(const char* what) const;
+
   std::string path_, movedAside_;
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* set_ = nullptr;
+  sqlite3_stmt* del_ = nullptr;
 };
 
 }  // namespace bf

@@ -1,0 +1,222 @@
+#include "engine/platform/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/platform/paths.h"
+
+namespace bf {
+
+namespace {
+
+std::vector<SettingKey>& Registry() {
+  static std::vector<SettingKey> keys = {
+      {"window_width", SettingType::Int, 540, "window width in pixels at start", false, 120, 16384},
+      {"window_height", SettingType::Int, 960, "window height in pixels at start", false, 120, 16384},
+      {"sound_device", SettingType::String, "", "audio output device name; empty for the default"},
+  };
+  return keys;
+}
+
+bool IsFamily(const std::string& k) { return k.size() >= 2 && k.compare(k.size() - 2, 2, ".*") == 0; }
+
+const char* TypeText(const SettingKey& k) {
+  switch (k.type) {
+    case SettingType::Int: return "a whole number";
+    case SettingType::Bool: return "true or false";
+    case SettingType::Number: return "a number";
+    case SettingType::String: return "a text";
+  }
+  return "a value";
+}
+
+bool Suits(const SettingValue& v, const SettingKey& k) {
+  switch (k.type) {
+    case SettingType::Int: {
+      double d = 0;
+      if (v.is_number_integer()) {
+        d = static_cast<double>(v.get<long long>());
+      } else if (v.is_number_float()) {
+        d = v.get<double>();
+        if (d != std::floor(d)) return false;
+      } else {
+        return false;
+      }
+      return d >= static_cast<double>(k.minInt) && d <= static_cast<double>(k.maxInt);
+    }
+    case SettingType::Bool: return v.is_boolean();
+    case SettingType::Number: return v.is_number();
+    case SettingType::String: return v.is_string();
+  }
+  return false;
+}
+
+SettingValue Defaults() {
+  SettingValue d = SettingValue::object();
+  for (const SettingKey& k : Registry()) {
+    if (!IsFamily(k.key)) d[k.key] = k.defaultValue;
+  }
+  return d;
+}
+
+}  // namespace
+
+void Settings::Register(const SettingKey& key) {
+  for (SettingKey& k : Registry()) {
+    if (k.key == key.key) {
+      k = key;
+      return;
+    }
+  }
+  Registry().push_back(key);
+}
+
+const std::vector<SettingKey>& Settings::Known() { return Registry(); }
+
+const SettingKey* Settings::Find(const std::string& key) {
+  const SettingKey* best = nullptr;
+  size_t bestLen = 0;
+  for (const SettingKey& k : Registry()) {
+    if (k.key == key) return &k;
+    if (IsFamily(k.key)) {
+      size_t len = k.key.size() - 1;  // keeps the dot: "pages." covers "pages.terms"
+      if (key.size() > len && key.compare(0, len, k.key, 0, len) == 0 && len > bestLen) {
+        best = &k;
+        bestLen = len;
+      }
+    }
+  }
+  return best;
+}
+
+Settings Settings::Load(const std::string& path) {
+  Settings s;
+  s.path_ = path;
+  std::error_code ec;
+  bool exists = std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec);
+  std::string broken;
+  if (exists) {
+    std::string text;
+    if (!ReadFile(path, text)) {
+      broken = "it cannot be read";
+    } else {
+      // The parser's own message may quote the file, secrets included: name the byte only.
+      try {
+        SettingValue parsed = SettingValue::parse(text);
+        if (parsed.is_object()) {
+          s.values_ = std::move(parsed);
+        } else {
+          broken = "it is not a JSON object";
+        }
+      } catch (const nlohmann::json::parse_error& e) {
+        broken = "it is not valid JSON (error near byte " + std::to_string(e.byte) + ")";
+      }
+    }
+  }
+  if (!exists || !broken.empty()) {
+    s.values_ = Defaults();
+    if (!broken.empty()) {
+      s.movedAside_ = MoveAside(path);
+      if (s.movedAside_.empty()) {
+        std::fprintf(stderr, "settings: \"%s\" is broken (%s) and could not be moved aside; "
+                     "using the defaults\n", path.c_str(), broken.c_str());
+        return s;
+      }
+      std::fprintf(stderr, "settings: \"%s\" is broken (%s); kept it as \"%s\" and using the "
+                   "defaults\n", path.c_str(), broken.c_str(), s.movedAside_.c_str());
+    }
+    std::string error;
+    if (!s.Save(error)) std::fprintf(stderr, "settings: %s; using the defaults\n", error.c_str());
+    return s;
+  }
+
+  std::string unknown;
+  for (const auto& [key, value] : s.values_.items()) {
+    const SettingKey* entry = Find(key);
+    if (!entry) {
+      unknown += (unknown.empty() ? "\"" : ", \"") + key + "\"";
+    } else if (!Suits(value, *entry)) {
+      // Never the value itself: it may be a secret.
+      std::string range;
+      if (entry->type == SettingType::Int) {
+        range = " from " + std::to_string(entry->minInt) + " to " + std::to_string(entry->maxInt);
+      }
+      std::string fallback = entry->secret ? "its default" : entry->defaultValue.dump();
+      std::fprintf(stderr, "settings: \"%s\" in \"%s\" should be %s%s; using %s\n", key.c_str(),
+                   path.c_str(), TypeText(*entry), range.c_str(), fallback.c_str());
+    }
+  }
+  if (!unknown.empty()) {
+    std::fprintf(stderr, "settings: unknown keys in \"%s\" are kept and ignored: %s\n",
+                 path.c_str(), unknown.c_str());
+  }
+  return s;
+}
+
+const SettingValue* Settings::Valid(const std::string& key, const SettingKey*& entry) const {
+  entry = Find(key);
+  auto it = values_.find(key);
+  if (it == values_.end()) return nullptr;
+  if (entry && !Suits(*it, *entry)) return nullptr;
+  return &*it;
+}
+
+long long Settings::GetInt(const std::string& key, long long fallback) const {
+  const SettingKey* entry = nullptr;
+  const SettingValue* v = Valid(key, entry);
+  if (v && v->is_number()) {
+    double d = v->get<double>();
+    if (v->is_number_integer()) return v->get<long long>();
+    if (d == std::floor(d) && std::fabs(d) < 9.0e15) return static_cast<long long>(d);
+  }
+  if (entry && entry->defaultValue.is_number_integer()) return entry->defaultValue.get<long long>();
+  return fallback;
+}
+
+bool Settings::GetBool(const std::string& key, bool fallback) const {
+  const SettingKey* entry = nullptr;
+  const SettingValue* v = Valid(key, entry);
+  if (v && v->is_boolean()) return v->get<bool>();
+  if (entry && entry->defaultValue.is_boolean()) return entry->defaultValue.get<bool>();
+  return fallback;
+}
+
+double Settings::GetNumber(const std::string& key, double fallback) const {
+  const SettingKey* entry = nullptr;
+  const SettingValue* v = Valid(key, entry);
+  if (v && v->is_number()) return v->get<double>();
+  if (entry && entry->defaultValue.is_number()) return entry->defaultValue.get<double>();
+  return fallback;
+}
+
+std::string Settings::GetString(const std::string& key, const std::string& fallback) const {
+  const SettingKey* entry = nullptr;
+  const SettingValue* v = Valid(key, entry);
+  if (v && v->is_string()) return v->get<std::string>();
+  if (entry && entry->defaultValue.is_string()) return entry->defaultValue.get<std::string>();
+  return fallback;
+}
+
+void Settings::Set(const std::string& key, const SettingValue& value) { values_[key] = value; }
+
+bool Settings::Save(std::string& error) const {
+  if (path_.empty()) {
+    error = "settings have no file to save to";
+    return false;
+  }
+  // Owner-only: the file may hold ad ids and the attribution key.
+  std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return WriteFileAtomic(path_, text, error, 0600);
+}
+
+std::string Settings::ForLog(const std::string& key) const {
+  const SettingKey* entry = Find(key);
+  if (entry && entry->secret) return "(hidden)";
+  auto it = values_.find(key);
+  if (it == values_.end()) return "(unset)";
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+}  // namespace bf

@@ -1,0 +1,184 @@
+#include "engine/platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/paths.h"
+#include "tests/platform/temp_dir.h"
+
+namespace bf {
+namespace {
+
+using test::TempDir;
+
+std::string Slurp(const std::string& path) {
+  std::string s;
+  EXPECT_TRUE(ReadFile(path, s)) << path;
+  return s;
+}
+
+void Put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// Loads settings while catching what it says on stderr.
+Settings LoadQuiet(const std::string& path, std::string& err) {
+  testing::internal::CaptureStderr();
+  Settings s = Settings::Load(path);
+  err = testing::internal::GetCapturedStderr();
+  return s;
+}
+
+TEST(Settings, MissingFileIsCreatedWithTheDefaults) {
+  TempDir dir;
+  std::string path = SettingsPath(dir.path());
+  std::string err;
+  Settings s = LoadQuiet(path, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(s.windowWidth(), 540);
+  EXPECT_EQ(s.windowHeight(), 960);
+  EXPECT_EQ(s.soundDevice(), "");
+  auto written = nlohmann::json::parse(Slurp(path));
+  EXPECT_EQ(written["window_width"], 540);
+  EXPECT_EQ(written["window_height"], 960);
+  EXPECT_EQ(written["sound_device"], "");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file may hold keys: owner only";
+}
+
+TEST(Settings, StoredValuesWinAndUnknownKeysAreKeptWithOneWarning) {
+  TempDir dir;
+  std::string path = SettingsPath(dir.path());
+  const std::string text =
+      R"({"window_width": 720, "sound_device": "USB Audio", "colour": "blue", "extra": {"a": 1}})";
+  Put(path, text);
+  std::string err;
+  Settings s = LoadQuiet(path, err);
+  EXPECT_EQ(s.windowWidth(), 720);
+  EXPECT_EQ(s.windowHeight(), 960);  // absent: default
+  EXPECT_EQ(s.soundDevice(), "USB Audio");
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_NE(err.find("\"colour\""), std::string::npos) << err;
+  EXPECT_NE(err.find("\"extra\""), std::string::npos) << err;
+  EXPECT_EQ(Slurp(path), text) << "loading never rewrites the operator's file";
+  // Unknown keys stay in the file when it is saved again.
+  s.Set("window_height", 1280);
+  std::string error;
+  ASSERT_TRUE(s.Save(error)) << error;
+  auto saved = nlohmann::json::parse(Slurp(path));
+  EXPECT_EQ(saved["colour"], "blue");
+  EXPECT_EQ(saved["extra"]["a"], 1);
+  EXPECT_EQ(saved["window_height"], 1280);
+}
+
+TEST(Settings, BrokenFileIsKeptAsideAndDefaultsUsed) {
+  for (const std::string bad : {"{\"window_width\": 7", "[540, 960]", "", "\"text\""}) {
+    SCOPED_TRACE(bad);
+    TempDir dir;
+    std::string path = SettingsPath(dir.path());
+    Put(path, bad);
+    std::string err;
+    Settings s = LoadQuiet(path, err);
+    EXPECT_EQ(Lines(err), 1) << err;
+    ASSERT_NE(s.movedAsideTo(), "");
+    EXPECT_EQ(s.movedAsideTo().rfind(path + ".broken-", 0), 0u);
+    EXPECT_NE(err.find(s.movedAsideTo()), std::string::npos) << err;
+    EXPECT_EQ(Slurp(s.movedAsideTo()), bad);
+    EXPECT_EQ(s.windowWidth(), 540);
+    // A fresh file with the defaults stands in its place and loads quietly.
+    std::string again;
+    Settings fresh = LoadQuiet(path, again);
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(fresh.windowWidth(), 540);
+  }
+}
+
+TEST(Settings, ValuesOfTheWrongTypeOrRangeFallBackToTheDefault) {
+  TempDir dir;
+  std::string path = SettingsPath(dir.path());
+  Put(path, R"({"window_width": "wide", "window_height": -5, "sound_device": 3})");
+  std::string err;
+  Settings s = LoadQuiet(path, err);
+  EXPECT_EQ(s.windowWidth(), 540);
+  EXPECT_EQ(s.windowHeight(), 960);
+  EXPECT_EQ(s.soundDevice(), "");
+  EXPECT_EQ(Lines(err), 3) << err;
+  EXPECT_NE(err.find("\"window_height\""), std::string::npos);
+  EXPECT_EQ(s.movedAsideTo(), "") << "a file that parses is not broken";
+}
+
+TEST(Settings, LaterKeysRegisterWithFamiliesAndSecretsNeverReachTheLog) {
+  Settings::Register({"test.ads.*", SettingType::String, "", "ad unit ids", true});
+  Settings::Register({"test.ads.fill_rate", SettingType::Number, 0.9, "share of loads that fill"});
+  Settings::Register({"test.dev_key", SettingType::String, "builtin-key", "attribution key", true});
+  Settings::Register({"test.consent", SettingType::Bool, false, "analytics consent"});
+  ASSERT_NE(Settings::Find("test.ads.banner"), nullptr);
+  EXPECT_TRUE(Settings::Find("test.ads.banner")->secret);
+  EXPECT_FALSE(Settings::Find("test.ads.fill_rate")->secret);  // exact key wins over its family
+  EXPECT_EQ(Settings::Find("test.adsx"), nullptr);
+
+  TempDir dir;
+  std::string path = SettingsPath(dir.path());
+  const std::string secret = "0f6c2a44-9d1e-4b7a-8c35-31d2e9a0b7f1";
+  Put(path, R"({"test.ads.banner": ")" + secret + R"(", "test.ads.interstitial": 12,
+                "test.dev_key": ")" + secret + R"(", "test.consent": true, "test.ads.fill_rate": 0.5})");
+  std::string err;
+  Settings s = LoadQuiet(path, err);
+  EXPECT_EQ(s.GetString("test.ads.banner"), secret);
+  EXPECT_EQ(s.GetString("test.ads.interstitial"), "");  // wrong type: the family's default
+  EXPECT_EQ(s.GetString("test.dev_key"), secret);
+  EXPECT_TRUE(s.GetBool("test.consent"));
+  EXPECT_DOUBLE_EQ(s.GetNumber("test.ads.fill_rate"), 0.5);
+  EXPECT_EQ(s.ForLog("test.dev_key"), "(hidden)");
+  EXPECT_EQ(s.ForLog("test.ads.banner"), "(hidden)");
+  EXPECT_EQ(s.ForLog("test.ads.fill_rate"), "0.5");
+  EXPECT_EQ(Lines(err), 1) << err;  // the interstitial id of the wrong type
+  EXPECT_EQ(err.find(secret), std::string::npos);
+
+  // A broken file holding a secret: the line names the byte, never the text around it.
+  Put(path, R"({"test.dev_key": ")" + secret);
+  Settings broken = LoadQuiet(path, err);
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_EQ(err.find(secret.substr(0, 8)), std::string::npos) << err;
+  EXPECT_EQ(broken.GetString("test.dev_key"), "builtin-key");
+  // Keys nobody registered take the caller's fallback.
+  EXPECT_EQ(broken.GetInt("nobody.knows", 42), 42);
+}
+
+TEST(Paths, DataDirectoryFollowsOverrideThenXdgThenHome) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_DATA_HOME", "/data/xdg", 1);
+  EXPECT_EQ(ResolveDataDir("/tmp/mine"), "/tmp/mine");
+  EXPECT_EQ(ResolveDataDir(), "/data/xdg/brimful");
+  setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  EXPECT_EQ(ResolveDataDir(), "/home/player/.local/share/brimful");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(ResolveDataDir(), "/home/player/.local/share/brimful");
+  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+}
+
+TEST(Paths, DataDirectoryIsCreatedOrTheReasonGiven) {
+  TempDir dir;
+  std::string error;
+  std::string nested = dir / "a/b/brimful";
+  EXPECT_TRUE(EnsureDirectory(nested, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  EXPECT_TRUE(EnsureDirectory(nested, error));  // already there
+
+  Put(dir / "file", "x");
+  EXPECT_FALSE(EnsureDirectory(dir / "file", error));
+  EXPECT_NE(error.find(dir / "file"), std::string::npos) << error;
+  EXPECT_FALSE(EnsureDirectory(dir / "file/sub", error));
+  EXPECT_NE(error.find("cannot create data directory"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace bf
