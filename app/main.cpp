@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_app.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,5 +16,5 @@ int main(int argc, char** argv) {
     std::fputs(bf::HelpText().c_str(), stdout);
     return 0;
   }
-  return 0;
+  return bf::RunGame(parsed.options);
 }

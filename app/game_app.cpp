@@ -1,0 +1,180 @@
+#include "app/game_app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "engine/platform/input.h"
+#include "engine/platform/paths.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_service.h"
+#include "engine/render/window.h"
+
+namespace bf {
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr long kHeadlessDefaultFrames = 600;
+
+bool LoadScript(const std::string& path, Script& script, std::string& error) {
+  std::string text;
+  if (!ReadFile(path, text)) {
+    error = "brimful: cannot read script '" + path + "'";
+    return false;
+  }
+  std::string why;
+  if (!ParseScript(text, script, why)) {
+    error = "brimful: " + path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+// Delivers the script's events that belong to the coming frame.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(const Script& s) : script_(s) {}
+  void Deliver(Input& input, long frame, int screenHeight) {
+    while (next_ < script_.events.size() && script_.events[next_].frame <= frame) {
+      const ScriptEvent& e = script_.events[next_++];
+      if (e.kind == ScriptEvent::Back) {
+        input.PushBack();
+        continue;
+      }
+      PointerEvent p;
+      p.kind = e.kind == ScriptEvent::Down ? PointerEvent::Down
+               : e.kind == ScriptEvent::Move ? PointerEvent::Move
+                                             : PointerEvent::Up;
+      p.fingerId = e.finger;
+      p.position = ScriptPointToScreen(e, screenHeight);
+      input.Push(p);
+    }
+  }
+
+ private:
+  const Script& script_;
+  size_t next_ = 0;
+};
+
+void Deliver(Input& input, const WindowEvent& e) {
+  PointerEvent p;
+  p.fingerId = e.fingerId;
+  p.position = e.position;
+  switch (e.kind) {
+    case WindowEvent::PointerDown: p.kind = PointerEvent::Down; break;
+    case WindowEvent::PointerMove: p.kind = PointerEvent::Move; break;
+    case WindowEvent::PointerUp: p.kind = PointerEvent::Up; break;
+    case WindowEvent::Back: input.PushBack(); return;
+    default: return;
+  }
+  input.Push(p);
+}
+
+bool WriteShot(const Canvas& canvas, const std::string& path) {
+  if (path.empty()) return true;
+  if (!SavePng(canvas.image(), path)) {
+    std::fprintf(stderr, "brimful: cannot write screenshot '%s'\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Vec2 ScriptPointToScreen(const ScriptEvent& e, int screenHeight) {
+  if (!e.world) return {e.position.x, static_cast<float>(screenHeight) - e.position.y};
+  Camera* cam = Camera::main();
+  return cam ? cam->WorldToScreenPoint(e.position) : e.position;
+}
+
+int RunGame(const Options& options, const SceneBuilder& build) {
+  AppContext ctx;
+  ctx.options = options;
+  Script script;
+  std::string error;
+  if (!options.scriptPath.empty() && !LoadScript(options.scriptPath, script, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  ctx.dataDir = ResolveDataDir(options.dataDir);
+  if (!EnsureDirectory(ctx.dataDir, error)) {
+    std::fprintf(stderr, "brimful: %s\n", error.c_str());
+    return 2;
+  }
+  ctx.settings = Settings::Load(SettingsPath(ctx.dataDir));
+  ctx.store = std::make_unique<KeyValueStore>(StorePath(ctx.dataDir));
+
+  int width = options.windowWidth ? options.windowWidth : ctx.settings.windowWidth();
+  int height = options.windowHeight ? options.windowHeight : ctx.settings.windowHeight();
+  if (width < 100 || height < 100) width = 540, height = 960;
+
+  Window window;
+  if (!options.headless && !window.Open("Brimful", width, height)) {
+    std::fprintf(stderr, "brimful: cannot open a window (%s); try --headless\n", SDL_GetError());
+    return 1;
+  }
+  if (window.isOpen()) width = window.width(), height = window.height();
+
+  Scene scene(options.seed);
+  Input& input = scene.GetService<Input>();
+  RenderService& render = scene.GetService<RenderService>();
+  render.SetScreenSize(width, height);
+  Canvas canvas(width, height);
+  // Headless runs draw only the frame they are asked to save.
+  bool drawThisFrame = window.isOpen();
+  scene.AddSystem(Phase::Render, [&](float) {
+    if (drawThisFrame) render.Render(canvas);
+  });
+  try {
+    build(scene, ctx);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+
+  ScriptPlayer player(script);
+  if (!window.isOpen()) {
+    long frames = options.frames >= 0 ? options.frames
+                                      : std::max(kHeadlessDefaultFrames, script.LastFrame() + 300);
+    for (long f = 1; f <= frames; ++f) {
+      player.Deliver(input, f, height);
+      drawThisFrame = f == frames && !options.screenshot.empty();
+      scene.Tick(kHeadlessFrame);
+    }
+    if (frames == 0 && !options.screenshot.empty()) render.Render(canvas);
+    return WriteShot(canvas, options.screenshot) ? 0 : 1;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (long f = 1; options.frames < 0 || f <= options.frames; ++f) {
+    bool quit = false;
+    for (const WindowEvent& e : window.PollEvents()) {
+      if (e.kind == WindowEvent::Quit) quit = true;
+      if (e.kind == WindowEvent::Resize) {
+        width = e.width, height = e.height;
+        canvas.Resize(width, height);
+        render.SetScreenSize(width, height);
+      }
+      Deliver(input, e);
+    }
+    if (quit) break;
+    player.Deliver(input, f, height);
+    auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    scene.Tick(dt);
+    window.Present(canvas);
+    // Pace to the target frame rate; the display's vsync may already do it.
+    int target = scene.time.targetFrameRate > 0 ? scene.time.targetFrameRate : 60;
+    auto frameEnd = now + std::chrono::microseconds(1000000 / target);
+    std::this_thread::sleep_until(frameEnd);
+  }
+  return WriteShot(canvas, options.screenshot) ? 0 : 1;
+}
+
+}  // namespace bf

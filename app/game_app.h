@@ -1,0 +1,32 @@
+// The program around the game: data directory, settings, store, the window or headless loop.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/script.h"
+#include "engine/core/scene.h"
+#include "engine/platform/kv_store.h"
+#include "engine/platform/settings.h"
+
+namespace bf {
+
+struct AppContext {
+  Options options;
+  std::string dataDir;
+  Settings settings;
+  std::unique_ptr<KeyValueStore> store;
+};
+
+// Fills the scene with the game (see main_scene.cpp).
+using SceneBuilder = std::function<void(Scene&, AppContext&)>;
+void BuildMainScene(Scene& scene, AppContext& ctx);
+
+// Runs the program as the options say; returns the exit code (2: bad input).
+int RunGame(const Options& options, const SceneBuilder& build = BuildMainScene);
+
+// Pixels of a script point: window pixels top-left, or world metres through the main camera.
+Vec2 ScriptPointToScreen(const ScriptEvent& e, int screenHeight);
+
+}  // namespace bf

@@ -1,0 +1,81 @@
+// The shipped program, run as a player or a script would run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int code = -1;
+  std::string err;
+};
+
+Run Brimful(const std::string& args) {
+  fs::path errFile = fs::temp_directory_path() / ("brimful_err_" + std::to_string(::getpid()));
+  std::string cmd = std::string(BF_BINARY) + " " + args + " 2>" + errFile.string() + " >/dev/null";
+  int status = std::system(cmd.c_str());
+  Run r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(errFile);
+  r.err.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove(errFile);
+  return r;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("brimful_prog_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string DataDir() const { return " --data-dir " + (dir / "data").string(); }
+  fs::path dir;
+};
+
+TEST_F(Program, HeadlessRunsAndExitsCleanly) {
+  Run r = Brimful("--headless --frames 600" + DataDir());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "data" / "store.db")) << "the store lives in the data directory";
+}
+
+TEST_F(Program, ScreenshotIsAPng) {
+  fs::path shot = dir / "out.png";
+  Run r = Brimful("--headless --frames 60 --screenshot " + shot.string() + DataDir());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::ifstream in(shot, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  EXPECT_GT(fs::file_size(shot), 1000u) << "an empty frame would compress to almost nothing";
+}
+
+TEST_F(Program, BadInputIsOneLineAndCode2) {
+  fs::path badScript = dir / "bad.txt";
+  std::ofstream(badScript) << "10 tap 1 2\nsoon tap 3 4\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--no-such-option", "unknown option"},
+      {"--frames", "--frames"},
+      {"--headless --script " + (dir / "missing.txt").string(), "cannot read script"},
+      {"--headless --script " + badScript.string(), "line 2"},
+  };
+  for (auto& [args, want] : cases) {
+    Run r = Brimful(args + DataDir());
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_NE(r.err.find(want), std::string::npos) << args << " -> " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << " -> " << r.err;
+  }
+}
+
+TEST_F(Program, HelpExitsZero) { EXPECT_EQ(Brimful("--help").code, 0); }
+
+}  // namespace
