@@ -1,0 +1,73 @@
+#include "data/data_control.h"
+
+#include <cstdio>
+
+#include "data/resource_control.h"
+#include "engine/core/routine.h"
+#include "engine/platform/kv_store.h"
+
+namespace bf {
+
+bool DataControl::WriteUserData() {
+  if (!store_ || savesBlocked_) return false;
+  return store_->Set(kUserDataKey, USER_DATA.JsonToString());
+}
+
+void DataControl::ReadUserData() {
+  keptUnreadableKey_.clear();
+  savesBlocked_ = false;
+  if (!store_) return;
+  const std::string text = store_->GetString(kUserDataKey, "");
+  if (text.empty()) return;
+  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) {
+    // Not a record we can read: the new record stands, and the text is kept so the next
+    // save cannot destroy what the player had.
+    KeepUnreadable(text);
+    return;
+  }
+  USER_DATA.FromJson(parsed);
+}
+
+void DataControl::KeepUnreadable(const std::string& text) {
+  const std::string base = std::string(kUserDataKey) + kUnreadableSuffix + FormatStamp(USER_DATA.clock());
+  std::string key = base;
+  for (int n = 2; store_->Has(key); ++n) key = base + "-" + std::to_string(n);
+  if (store_->Set(key, text)) {
+    keptUnreadableKey_ = key;
+    std::fprintf(stderr, "brimful: the saved player record could not be read; kept it as \"%s\" "
+                 "and started a new record\n", key.c_str());
+  } else {
+    // Saving over the only copy would lose it: this run does not save.
+    savesBlocked_ = true;
+    std::fprintf(stderr, "brimful: the saved player record could not be read and no copy of it "
+                 "could be kept; nothing will be saved this run\n");
+  }
+}
+
+void DataControl::InitCupData() {
+  for (const CupData& c : cupDatas) cupKeyVal.emplace(c.cupKey, c);
+}
+
+void DataControl::OnCreate() {
+  InitCupData();
+  _instance = this;
+  isInitialized = false;
+  USER_DATA = UserData(clock);
+  ReadUserData();
+  // The rest of the game needs a stage, cup and face that exist; the catalogue knows them.
+  if (ResourceControl::_instance) ResourceControl::_instance->FitRecord(USER_DATA);
+}
+
+Routine DataControl::MarkInitialized() {
+  co_await EndOfFrame();
+  isInitialized = true;
+}
+
+void DataControl::OnStart() { StartRoutine(MarkInitialized()); }
+
+void DataControl::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+}  // namespace bf
