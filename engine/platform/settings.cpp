@@ -32,23 +32,24 @@ const char* TypeText(const SettingKey& k) {
   return "a value";
 }
 
+bool IsWhole(const SettingValue& v) {
+  return v.is_number_integer() || (v.is_number_float() && v.get<double>() == std::floor(v.get<double>()) &&
+                                   std::fabs(v.get<double>()) < 9.0e15);
+}
+bool IsBool(const SettingValue& v) { return v.is_boolean(); }
+bool IsNumber(const SettingValue& v) { return v.is_number(); }
+bool IsString(const SettingValue& v) { return v.is_string(); }
+
 bool Suits(const SettingValue& v, const SettingKey& k) {
   switch (k.type) {
     case SettingType::Int: {
-      double d = 0;
-      if (v.is_number_integer()) {
-        d = static_cast<double>(v.get<long long>());
-      } else if (v.is_number_float()) {
-        d = v.get<double>();
-        if (d != std::floor(d)) return false;
-      } else {
-        return false;
-      }
+      if (!IsWhole(v)) return false;
+      double d = v.get<double>();
       return d >= static_cast<double>(k.minInt) && d <= static_cast<double>(k.maxInt);
     }
-    case SettingType::Bool: return v.is_boolean();
-    case SettingType::Number: return v.is_number();
-    case SettingType::String: return v.is_string();
+    case SettingType::Bool: return IsBool(v);
+    case SettingType::Number: return IsNumber(v);
+    case SettingType::String: return IsString(v);
   }
   return false;
 }
@@ -155,48 +156,26 @@ Settings Settings::Load(const std::string& path) {
   return s;
 }
 
-const SettingValue* Settings::Valid(const std::string& key, const SettingKey*& entry) const {
-  entry = Find(key);
+template <class T>
+T Settings::Pick(const std::string& key, T fallback, bool (*is)(const SettingValue&)) const {
+  const SettingKey* entry = Find(key);
   auto it = values_.find(key);
-  if (it == values_.end()) return nullptr;
-  if (entry && !Suits(*it, *entry)) return nullptr;
-  return &*it;
+  if (it != values_.end() && is(*it) && (!entry || Suits(*it, *entry))) return it->get<T>();
+  if (entry && is(entry->defaultValue)) return entry->defaultValue.get<T>();
+  return fallback;
 }
 
 long long Settings::GetInt(const std::string& key, long long fallback) const {
-  const SettingKey* entry = nullptr;
-  const SettingValue* v = Valid(key, entry);
-  if (v && v->is_number()) {
-    double d = v->get<double>();
-    if (v->is_number_integer()) return v->get<long long>();
-    if (d == std::floor(d) && std::fabs(d) < 9.0e15) return static_cast<long long>(d);
-  }
-  if (entry && entry->defaultValue.is_number_integer()) return entry->defaultValue.get<long long>();
-  return fallback;
+  return Pick<long long>(key, fallback, IsWhole);
 }
-
 bool Settings::GetBool(const std::string& key, bool fallback) const {
-  const SettingKey* entry = nullptr;
-  const SettingValue* v = Valid(key, entry);
-  if (v && v->is_boolean()) return v->get<bool>();
-  if (entry && entry->defaultValue.is_boolean()) return entry->defaultValue.get<bool>();
-  return fallback;
+  return Pick<bool>(key, fallback, IsBool);
 }
-
 double Settings::GetNumber(const std::string& key, double fallback) const {
-  const SettingKey* entry = nullptr;
-  const SettingValue* v = Valid(key, entry);
-  if (v && v->is_number()) return v->get<double>();
-  if (entry && entry->defaultValue.is_number()) return entry->defaultValue.get<double>();
-  return fallback;
+  return Pick<double>(key, fallback, IsNumber);
 }
-
 std::string Settings::GetString(const std::string& key, const std::string& fallback) const {
-  const SettingKey* entry = nullptr;
-  const SettingValue* v = Valid(key, entry);
-  if (v && v->is_string()) return v->get<std::string>();
-  if (entry && entry->defaultValue.is_string()) return entry->defaultValue.get<std::string>();
-  return fallback;
+  return Pick<std::string>(key, fallback, IsString);
 }
 
 void Settings::Set(const std::string& key, const SettingValue& value) { values_[key] = value; }

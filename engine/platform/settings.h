@@ -68,8 +68,9 @@ class Settings {
   const std::string& movedAsideTo() const { return movedAside_; }
 
  private:
-  // The stored value if it suits entry (or any value when entry is null).
-  const SettingValue* Valid(const std::string& key, const SettingKey*& entry) const;
+  // The stored value when it suits the key, else the registered default, else fallback.
+  template <class T>
+  T Pick(const std::string& key, T fallback, bool (*is)(const SettingValue&)) const;
 
   std::string path_, movedAside_;
   SettingValue values_ = SettingValue::object();

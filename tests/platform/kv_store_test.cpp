@@ -17,18 +17,9 @@ namespace bf {
 namespace {
 
 using test::TempDir;
-
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  EXPECT_TRUE(ReadFile(path, s)) << path;
-  return s;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-int CountLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+using test::CountLines;
+using test::ReadText;
+using test::WriteText;
 
 TEST(KeyValueStore, RoundTripAndReopen) {
   TempDir dir;
@@ -152,7 +143,7 @@ std::string MakeDatabase(const std::string& path, int rows) {
     KeyValueStore s(path);
     for (int i = 0; i < rows; ++i) s.Set("row" + std::to_string(i), std::string(900, 'a' + i % 26));
   }
-  return ReadAll(path);
+  return ReadText(path);
 }
 
 TEST(KeyValueStore, BrokenFileIsKeptAsideAndAFreshStoreStarts) {
@@ -166,20 +157,20 @@ TEST(KeyValueStore, BrokenFileIsKeptAsideAndAFreshStoreStarts) {
          std::mt19937 rng(7);
          std::string b(8192, '\0');
          for (char& c : b) c = static_cast<char>(rng());
-         WriteAll(p, b);
+         WriteText(p, b);
        }},
-      {"text file", [](const std::string& p) { WriteAll(p, "{\"gold\": 30}\n"); }},
+      {"text file", [](const std::string& p) { WriteText(p, "{\"gold\": 30}\n"); }},
       {"truncated database",
        [](const std::string& p) {
          std::string full = MakeDatabase(p, 300);
          ASSERT_GT(full.size(), 100000u);
-         WriteAll(p, full.substr(0, full.size() / 2));
+         WriteText(p, full.substr(0, full.size() / 2));
        }},
       {"damaged pages",
        [](const std::string& p) {
          std::string full = MakeDatabase(p, 300);
          for (size_t i = 4096 * 3; i < 4096 * 3 + 300; ++i) full[i] = static_cast<char>(0xA5);
-         WriteAll(p, full);
+         WriteText(p, full);
        }},
       {"wrong table",
        [](const std::string& p) {
@@ -202,7 +193,7 @@ TEST(KeyValueStore, BrokenFileIsKeptAsideAndAFreshStoreStarts) {
     TempDir dir;
     std::string path = dir / "store.db";
     c.make(path);
-    std::string original = ReadAll(path);
+    std::string original = ReadText(path);
 
     testing::internal::CaptureStderr();
     std::string moved;
@@ -218,7 +209,7 @@ TEST(KeyValueStore, BrokenFileIsKeptAsideAndAFreshStoreStarts) {
       EXPECT_FALSE(s.Has("row1"));
       EXPECT_TRUE(s.Set("gold", "5"));
     }
-    EXPECT_TRUE(ReadAll(moved) == original) << "the broken file must be kept byte for byte";
+    EXPECT_TRUE(ReadText(moved) == original) << "the broken file must be kept byte for byte";
     KeyValueStore again(path);
     EXPECT_EQ(again.movedAsideTo(), "");
     EXPECT_EQ(again.Get("gold"), "5");
@@ -230,7 +221,7 @@ TEST(KeyValueStore, SecondBreakageGetsItsOwnName) {
   std::string path = dir / "store.db";
   std::string names[2];
   for (std::string& name : names) {
-    WriteAll(path, "not a database, not at all, not even close to one...");
+    WriteText(path, "not a database, not at all, not even close to one...");
     testing::internal::CaptureStderr();
     KeyValueStore s(path);
     testing::internal::GetCapturedStderr();
@@ -246,7 +237,7 @@ TEST(KeyValueStore, SecondBreakageGetsItsOwnName) {
 TEST(KeyValueStore, EmptyFileIsAFreshStoreNotABrokenOne) {
   TempDir dir;
   std::string path = dir / "store.db";
-  WriteAll(path, "");
+  WriteText(path, "");
   KeyValueStore s(path);
   EXPECT_EQ(s.movedAsideTo(), "");
   EXPECT_TRUE(s.Set("a", "b"));

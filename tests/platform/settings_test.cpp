@@ -13,16 +13,9 @@ namespace bf {
 namespace {
 
 using test::TempDir;
-
-std::string Slurp(const std::string& path) {
-  std::string s;
-  EXPECT_TRUE(ReadFile(path, s)) << path;
-  return s;
-}
-
-void Put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+using test::CountLines;
+using test::ReadText;
+using test::WriteText;
 
 // Loads settings while catching what it says on stderr.
 Settings LoadQuiet(const std::string& path, std::string& err) {
@@ -41,7 +34,7 @@ TEST(Settings, MissingFileIsCreatedWithTheDefaults) {
   EXPECT_EQ(s.windowWidth(), 540);
   EXPECT_EQ(s.windowHeight(), 960);
   EXPECT_EQ(s.soundDevice(), "");
-  auto written = nlohmann::json::parse(Slurp(path));
+  auto written = nlohmann::json::parse(ReadText(path));
   EXPECT_EQ(written["window_width"], 540);
   EXPECT_EQ(written["window_height"], 960);
   EXPECT_EQ(written["sound_device"], "");
@@ -55,21 +48,21 @@ TEST(Settings, StoredValuesWinAndUnknownKeysAreKeptWithOneWarning) {
   std::string path = SettingsPath(dir.path());
   const std::string text =
       R"({"window_width": 720, "sound_device": "USB Audio", "colour": "blue", "extra": {"a": 1}})";
-  Put(path, text);
+  WriteText(path, text);
   std::string err;
   Settings s = LoadQuiet(path, err);
   EXPECT_EQ(s.windowWidth(), 720);
   EXPECT_EQ(s.windowHeight(), 960);  // absent: default
   EXPECT_EQ(s.soundDevice(), "USB Audio");
-  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_EQ(CountLines(err), 1) << err;
   EXPECT_NE(err.find("\"colour\""), std::string::npos) << err;
   EXPECT_NE(err.find("\"extra\""), std::string::npos) << err;
-  EXPECT_EQ(Slurp(path), text) << "loading never rewrites the operator's file";
+  EXPECT_EQ(ReadText(path), text) << "loading never rewrites the operator's file";
   // Unknown keys stay in the file when it is saved again.
   s.Set("window_height", 1280);
   std::string error;
   ASSERT_TRUE(s.Save(error)) << error;
-  auto saved = nlohmann::json::parse(Slurp(path));
+  auto saved = nlohmann::json::parse(ReadText(path));
   EXPECT_EQ(saved["colour"], "blue");
   EXPECT_EQ(saved["extra"]["a"], 1);
   EXPECT_EQ(saved["window_height"], 1280);
@@ -80,14 +73,14 @@ TEST(Settings, BrokenFileIsKeptAsideAndDefaultsUsed) {
     SCOPED_TRACE(bad);
     TempDir dir;
     std::string path = SettingsPath(dir.path());
-    Put(path, bad);
+    WriteText(path, bad);
     std::string err;
     Settings s = LoadQuiet(path, err);
-    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_EQ(CountLines(err), 1) << err;
     ASSERT_NE(s.movedAsideTo(), "");
     EXPECT_EQ(s.movedAsideTo().rfind(path + ".broken-", 0), 0u);
     EXPECT_NE(err.find(s.movedAsideTo()), std::string::npos) << err;
-    EXPECT_EQ(Slurp(s.movedAsideTo()), bad);
+    EXPECT_EQ(ReadText(s.movedAsideTo()), bad);
     EXPECT_EQ(s.windowWidth(), 540);
     // A fresh file with the defaults stands in its place and loads quietly.
     std::string again;
@@ -100,13 +93,13 @@ TEST(Settings, BrokenFileIsKeptAsideAndDefaultsUsed) {
 TEST(Settings, ValuesOfTheWrongTypeOrRangeFallBackToTheDefault) {
   TempDir dir;
   std::string path = SettingsPath(dir.path());
-  Put(path, R"({"window_width": "wide", "window_height": -5, "sound_device": 3})");
+  WriteText(path, R"({"window_width": "wide", "window_height": -5, "sound_device": 3})");
   std::string err;
   Settings s = LoadQuiet(path, err);
   EXPECT_EQ(s.windowWidth(), 540);
   EXPECT_EQ(s.windowHeight(), 960);
   EXPECT_EQ(s.soundDevice(), "");
-  EXPECT_EQ(Lines(err), 3) << err;
+  EXPECT_EQ(CountLines(err), 3) << err;
   EXPECT_NE(err.find("\"window_height\""), std::string::npos);
   EXPECT_EQ(s.movedAsideTo(), "") << "a file that parses is not broken";
 }
@@ -124,7 +117,7 @@ TEST(Settings, LaterKeysRegisterWithFamiliesAndSecretsNeverReachTheLog) {
   TempDir dir;
   std::string path = SettingsPath(dir.path());
   const std::string secret = "0f6c2a44-9d1e-4b7a-8c35-31d2e9a0b7f1";
-  Put(path, R"({"test.ads.banner": ")" + secret + R"(", "test.ads.interstitial": 12,
+  WriteText(path, R"({"test.ads.banner": ")" + secret + R"(", "test.ads.interstitial": 12,
                 "test.dev_key": ")" + secret + R"(", "test.consent": true, "test.ads.fill_rate": 0.5})");
   std::string err;
   Settings s = LoadQuiet(path, err);
@@ -136,13 +129,13 @@ TEST(Settings, LaterKeysRegisterWithFamiliesAndSecretsNeverReachTheLog) {
   EXPECT_EQ(s.ForLog("test.dev_key"), "(hidden)");
   EXPECT_EQ(s.ForLog("test.ads.banner"), "(hidden)");
   EXPECT_EQ(s.ForLog("test.ads.fill_rate"), "0.5");
-  EXPECT_EQ(Lines(err), 1) << err;  // the interstitial id of the wrong type
+  EXPECT_EQ(CountLines(err), 1) << err;  // the interstitial id of the wrong type
   EXPECT_EQ(err.find(secret), std::string::npos);
 
   // A broken file holding a secret: the line names the byte, never the text around it.
-  Put(path, R"({"test.dev_key": ")" + secret);
+  WriteText(path, R"({"test.dev_key": ")" + secret);
   Settings broken = LoadQuiet(path, err);
-  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_EQ(CountLines(err), 1) << err;
   EXPECT_EQ(err.find(secret.substr(0, 8)), std::string::npos) << err;
   EXPECT_EQ(broken.GetString("test.dev_key"), "builtin-key");
   // Keys nobody registered take the caller's fallback.
@@ -173,7 +166,7 @@ TEST(Paths, DataDirectoryIsCreatedOrTheReasonGiven) {
   EXPECT_TRUE(std::filesystem::is_directory(nested));
   EXPECT_TRUE(EnsureDirectory(nested, error));  // already there
 
-  Put(dir / "file", "x");
+  WriteText(dir / "file", "x");
   EXPECT_FALSE(EnsureDirectory(dir / "file", error));
   EXPECT_NE(error.find(dir / "file"), std::string::npos) << error;
   EXPECT_FALSE(EnsureDirectory(dir / "file/sub", error));
