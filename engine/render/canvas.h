@@ -85,6 +85,8 @@ class Canvas {
   void StrokeCircle(Vec2 center, float radius, float width, Color c);
   // The whole image stretched over dst (pixels), tinted.
   void DrawImage(const Image& img, Rect dst, Color tint);
+  // Only the texels of source (y down; [0,source.w] x [0,source.h] is what the map takes).
+  void DrawImageRegion(const Image& img, Rect source, const Affine2& pixelFromRegion, Color tint);
   // The clip in force (the canvas when none is pushed), in whole pixels.
   Rect clip() const;
   int clipDepth() const { return static_cast<int>(clips_.size()); }
@@ -98,6 +100,10 @@ class Canvas {
   Image image_;
   std::vector<Rect> clips_;
 };
+
+// A map that is nearly unscaled and unrotated, moved onto whole pixels (crisp text and icons);
+// any other map unchanged.
+Affine2 SnapToPixels(const Affine2& m);
 
 // Writes a PNG; false (and a line on stderr) when the file cannot be written.
 bool SavePng(const Image& img, const std::string& path);

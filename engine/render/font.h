@@ -70,6 +70,7 @@ class Fonts {
   using Key = std::tuple<std::string, int, int, int>;
   std::string paths_[2];
   bool warned_[2] = {false, false};
+  bool ttfStarted_ = false;
   std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;
   std::list<Key> lru_;
   std::map<Key, std::pair<TextImage, std::list<Key>::iterator>> cache_;

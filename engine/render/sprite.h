@@ -80,8 +80,9 @@ class LineRenderer : public Copyable<LineRenderer, Renderer> {
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
 };
 
-// Text placed in the world. One line is characterSize * fontSize / 10 world units high
-// (fontSize 0 means 13), so the defaults make 1.3-unit letters.
+// Text placed in the world, set at an em of characterSize * fontSize / 10 world units
+// (fontSize 0 means 13), so the defaults make a 1.3-unit em. Rasterised at the pixel size
+// it is shown at, so it stays crisp at any camera size.
 class TextMesh : public Copyable<TextMesh, Renderer> {
  public:
   std::string text;
@@ -92,7 +93,7 @@ class TextMesh : public Copyable<TextMesh, Renderer> {
   TextAnchor anchor = TextAnchor::UpperLeft;
   TextAlignment alignment = TextAlignment::Left;
 
-  float lineHeightWorld() const;
+  float lineHeightWorld() const;  // the em in world units
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
 };
 

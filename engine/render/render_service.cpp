@@ -1,0 +1,75 @@
+#include "engine/render/render_service.h"
+
+#include <algorithm>
+
+#include "engine/render/camera.h"
+
+namespace bf {
+
+void RenderService::Register(Drawable* d, DrawSpace space) {
+  if (!d) return;
+  for (Entry& e : entries_)
+    if (e.d == d) {  // already in: keeps its place in the order
+      e.space = space;
+      return;
+    }
+  entries_.push_back({d, space, seq_++});
+}
+
+void RenderService::Unregister(Drawable* d) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [d](const Entry& e) { return e.d == d; }),
+                 entries_.end());
+  // A drawable that leaves while the frame is drawn (it destroyed itself) is skipped.
+  if (rendering_)
+    for (Entry& e : drawing_)
+      if (e.d == d) e.d = nullptr;
+}
+
+bool RenderService::IsRegistered(const Drawable* d) const {
+  return std::any_of(entries_.begin(), entries_.end(), [d](const Entry& e) { return e.d == d; });
+}
+
+size_t RenderService::drawableCount() const { return entries_.size(); }
+
+void RenderService::AddCamera(Camera* c) {
+  if (!c) return;
+  RemoveCamera(c);
+  cameras_.push_back(c);
+  camera_ = c;
+}
+
+void RenderService::RemoveCamera(Camera* c) {
+  cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end());
+  if (camera_ == c) camera_ = cameras_.empty() ? nullptr : cameras_.back();
+}
+
+void RenderService::Render(Canvas& canvas) {
+  if (canvas.width() <= 0 || canvas.height() <= 0) return;
+  SetScreenSize(canvas.width(), canvas.height());
+  while (canvas.clipDepth() > 0) canvas.PopClip();
+  Camera* cam = camera_;
+  canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
+  Affine2 worldToPixel = cam ? cam->WorldToPixel(canvas.width(), canvas.height()) : Affine2{};
+
+  drawing_ = entries_;
+  std::stable_sort(drawing_.begin(), drawing_.end(), [](const Entry& a, const Entry& b) {
+    if (a.space != b.space) return a.space == DrawSpace::World;
+    int oa = a.d->SortOrder(), ob = b.d->SortOrder();
+    if (oa != ob) return oa < ob;
+    float da = a.d->SortDepth(), db = b.d->SortDepth();
+    if (da != db) return da > db;
+    return a.seq < b.seq;
+  });
+  rendering_ = true;
+  for (const Entry& e : drawing_) {
+    if (!e.d) continue;
+    if (e.space == DrawSpace::World && !cam) continue;
+    e.d->Draw(canvas, e.space == DrawSpace::World ? worldToPixel : Affine2{});
+    // A drawer that forgot to pop its clip must not cut the ones after it.
+    while (canvas.clipDepth() > 0) canvas.PopClip();
+  }
+  rendering_ = false;
+  drawing_.clear();
+}
+
+}  // namespace bf

@@ -1,0 +1,194 @@
+#include "engine/render/window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace bf {
+
+namespace {
+SDL_Window* Win(void* p) { return static_cast<SDL_Window*>(p); }
+SDL_Renderer* Ren(void* p) { return static_cast<SDL_Renderer*>(p); }
+SDL_Texture* Tex(void* p) { return static_cast<SDL_Texture*>(p); }
+}  // namespace
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const std::string& title, int width, int height) {
+  if (window_) return true;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
+      return false;
+    }
+    ownsSdl_ = true;
+  }
+  // Touches arrive as finger events only; the mouse only as mouse events.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width > 0 ? width : 540, height > 0 ? height : 960,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w) {
+    std::fprintf(stderr, "window: cannot open a window: %s\n", SDL_GetError());
+    Close();
+    return false;
+  }
+  window_ = w;
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    std::fprintf(stderr, "window: cannot draw into the window: %s\n", SDL_GetError());
+    Close();
+    return false;
+  }
+  renderer_ = r;
+  RefreshSize();
+  return true;
+}
+
+void Window::Close() {
+  if (texture_) SDL_DestroyTexture(Tex(texture_));
+  if (renderer_) SDL_DestroyRenderer(Ren(renderer_));
+  if (window_) SDL_DestroyWindow(Win(window_));
+  texture_ = renderer_ = window_ = nullptr;
+  texW_ = texH_ = 0;
+  fingers_.clear();
+  mouseDown_ = false;
+  if (ownsSdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  ownsSdl_ = false;
+}
+
+void Window::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(Win(window_), title.c_str());
+}
+
+void Window::RefreshSize() {
+  if (!window_) return;
+  SDL_GetWindowSize(Win(window_), &winW_, &winH_);
+  if (!renderer_ || SDL_GetRendererOutputSize(Ren(renderer_), &width_, &height_) != 0) {
+    width_ = winW_;
+    height_ = winH_;
+  }
+  if (width_ < 1) width_ = 1;
+  if (height_ < 1) height_ = 1;
+}
+
+Vec2 Window::FromWindowPoint(int x, int y) const {
+  // Window coordinates to canvas pixels (HiDPI doubles them), then flipped to bottom left.
+  float sx = winW_ > 0 ? static_cast<float>(width_) / static_cast<float>(winW_) : 1.0f;
+  float sy = winH_ > 0 ? static_cast<float>(height_) / static_cast<float>(winH_) : 1.0f;
+  return {static_cast<float>(x) * sx, static_cast<float>(height_) - static_cast<float>(y) * sy};
+}
+
+int Window::FingerFor(int64_t sdlFinger, bool create) {
+  if (auto it = fingers_.find(sdlFinger); it != fingers_.end()) return it->second;
+  if (!create) return -1;
+  // The smallest id from 1 not in use: fingers are numbered as they touch, mouse is 0.
+  int id = 1;
+  for (bool used = true; used; ) {
+    used = false;
+    for (auto& [k, v] : fingers_)
+      if (v == id) { used = true; ++id; break; }
+  }
+  fingers_[sdlFinger] = id;
+  return id;
+}
+
+std::vector<WindowEvent> Window::PollEvents() {
+  std::vector<WindowEvent> out;
+  if (!window_) return out;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    WindowEvent we;
+    switch (e.type) {
+      case SDL_QUIT:
+        we.kind = WindowEvent::Quit;
+        out.push_back(we);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+          int ow = width_, oh = height_;
+          RefreshSize();
+          if (ow != width_ || oh != height_) {
+            we.kind = WindowEvent::Resize;
+            we.width = width_;
+            we.height = height_;
+            out.push_back(we);
+          }
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+          we.kind = WindowEvent::Back;
+          out.push_back(we);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown_ = true;
+        SDL_CaptureMouse(SDL_TRUE);  // the release outside the window still arrives
+        we.kind = WindowEvent::PointerDown;
+        we.position = FromWindowPoint(e.button.x, e.button.y);
+        out.push_back(we);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        we.kind = WindowEvent::PointerMove;
+        we.position = FromWindowPoint(e.motion.x, e.motion.y);
+        out.push_back(we);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        we.kind = WindowEvent::PointerUp;
+        we.position = FromWindowPoint(e.button.x, e.button.y);
+        out.push_back(we);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        bool down = e.type == SDL_FINGERDOWN;
+        int id = FingerFor(static_cast<int64_t>(e.tfinger.fingerId), down);
+        if (id < 0) break;  // motion of a finger that went down before the window saw it
+        we.kind = down ? WindowEvent::PointerDown : e.type == SDL_FINGERUP ? WindowEvent::PointerUp
+                                                                           : WindowEvent::PointerMove;
+        we.fingerId = id;
+        // Touch positions are 0..1 of the window.
+        we.position = {e.tfinger.x * static_cast<float>(width_), (1.0f - e.tfinger.y) * static_cast<float>(height_)};
+        if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<int64_t>(e.tfinger.fingerId));
+        out.push_back(we);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+void Window::Present(const Canvas& canvas) {
+  if (!renderer_ || canvas.width() <= 0 || canvas.height() <= 0) return;
+  if (!texture_ || texW_ != canvas.width() || texH_ != canvas.height()) {
+    if (texture_) SDL_DestroyTexture(Tex(texture_));
+    texture_ = SDL_CreateTexture(Ren(renderer_), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                 canvas.width(), canvas.height());
+    if (!texture_) {
+      std::fprintf(stderr, "window: cannot make the frame texture: %s\n", SDL_GetError());
+      texW_ = texH_ = 0;
+      return;
+    }
+    SDL_SetTextureBlendMode(Tex(texture_), SDL_BLENDMODE_NONE);
+    texW_ = canvas.width();
+    texH_ = canvas.height();
+  }
+  SDL_UpdateTexture(Tex(texture_), nullptr, canvas.image().pixels.data(), canvas.width() * 4);
+  SDL_SetRenderDrawColor(Ren(renderer_), 0, 0, 0, 255);
+  SDL_RenderClear(Ren(renderer_));
+  SDL_RenderCopy(Ren(renderer_), Tex(texture_), nullptr, nullptr);
+  SDL_RenderPresent(Ren(renderer_));
+}
+
+}  // namespace bf
