@@ -1,7 +1,12 @@
-// STAND-IN HUD controller: records the calls of the stage loop, shows nothing.
+// STAND-IN HUD controller: records the calls of the stage loop and shows nothing; the two
+// vibrations are the real ones.
 #include "ui/hud/ui_control.h"
 
 #include <cstdio>
+
+#include "data/data_control.h"
+#include "engine/core/scene.h"
+#include "engine/platform/device.h"
 
 namespace bf {
 
@@ -59,8 +64,18 @@ void UIControl::SetToInfiniteMode() { Record("SetToInfiniteMode()"); }
 void UIControl::ShowGamestarter() { Record("ShowGamestarter()"); }
 void UIControl::HideGamestarter() { Record("HideGamestarter()"); }
 void UIControl::ShowStageList() { Record("ShowStageList()"); }
-void UIControl::Vibe(int t) { Record("Vibe(" + Num(t) + ")"); }
-void UIControl::HardVibe() { Record("HardVibe()"); }
+void UIControl::Vibe(int t) {
+  Record("Vibe(" + Num(t) + ")");
+  Device& device = scene().GetService<Device>();
+  if (!device.hapticsSupported || !DataControl::USER_DATA.vibeOn) return;
+  if (t == kHapticLightImpact) device.HapticLight();
+  if (t == kHapticMediumImpact) device.HapticMedium();
+}
+
+void UIControl::HardVibe() {
+  Record("HardVibe()");
+  if (DataControl::USER_DATA.vibeOn) scene().GetService<Device>().Vibrate();
+}
 void UIControl::ShowNext(bool k, bool v, int s, int o) {
   Record("ShowNext(" + Flag(k) + "," + Flag(v) + "," + Num(s) + "," + Num(o) + ")");
 }

@@ -2,7 +2,8 @@
 //
 // STAND-IN: the real HUD (gauge, stars, menus, result screens) replaces this file. Until
 // then every operation the stage loop calls is here with its real name and arguments; each
-// call is written to `calls` (so tests can see it) and nothing is drawn or opened.
+// call is written to `calls` (so tests can see it) and nothing is drawn or opened. Vibe and
+// HardVibe already vibrate as the real ones do (when the player's vibeOn allows).
 #pragma once
 #include <string>
 #include <vector>
