@@ -3,13 +3,12 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
+#include "engine/render/sprite.h"  // Multiply(Color, Color)
 
 namespace bf {
 
 class RectTransform;
 class UICanvas;
-
-inline Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // What a graphic needs to draw itself this frame.
 struct UIDrawContext {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/render/canvas.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace bf {
@@ -16,8 +17,8 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class UIImage : public Copyable<UIImage, UIGraphic> {
  public:
-  // The picture; empty draws the rect in `color`.
-  std::shared_ptr<const Image> sprite;
+  // The picture (its used rect of the texture); none draws the rect in `color`.
+  Sprite sprite;
   // Fits the picture inside the rect keeping its aspect (centred) instead of stretching it.
   bool preserveAspect = false;
   ImageType type = ImageType::Simple;
@@ -26,7 +27,7 @@ class UIImage : public Copyable<UIImage, UIGraphic> {
   float fillAmount = 1;  // 0..1, used when type is Filled
   bool fillClockwise = true;
 
-  // Sizes the rect to the picture's pixels (one pixel per canvas unit).
+  // Sizes the rect to the picture's texels (one texel per canvas unit).
   void SetNativeSize();
   // The rectangle the picture covers in the element's space (after preserveAspect).
   Rect DrawRect() const;
@@ -35,17 +36,18 @@ class UIImage : public Copyable<UIImage, UIGraphic> {
   bool HitTest(Vec2 local) const override;
 
  private:
-  // The part of the picture a fill keeps, cached while nothing changes.
-  struct FillCache {
-    const Image* source = nullptr;
-    FillMethod method = FillMethod::Horizontal;
+  // A radial fill of a picture: the picture with the part outside the pie cleared, kept
+  // while the picture and the fill stay the same.
+  struct RadialCache {
+    std::shared_ptr<const Image> source;
+    Rect texels;
     int origin = -1;
     float amount = -1;
     bool clockwise = true;
     Image image;
   };
-  std::shared_ptr<FillCache> cache_;
-  const Image& FilledImage(const Image& src);
+  std::shared_ptr<RadialCache> radial_;
+  const Image& RadialImage();
 };
 
 }  // namespace bf

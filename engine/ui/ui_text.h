@@ -3,15 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/font.h"  // TextAnchor, FontStyle
 #include "engine/ui/ui_graphic.h"
 
 namespace bf {
-
-enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
-};
 
 class UIText : public Copyable<UIText, UIGraphic> {
  public:
@@ -26,12 +21,11 @@ class UIText : public Copyable<UIText, UIGraphic> {
 
   // Size the text takes at its font size, in canvas units (widest line, all lines).
   Vec2 PreferredSize() const;
+  // The text with line breaks where wrapping puts them, at a font size in pixels and a
+  // width limit in pixels.
+  std::string WrappedText(int pixelSize, float maxWidthPixels) const;
 
   void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override;
-
- private:
-  struct Cache;
-  std::shared_ptr<Cache> cache_;
 };
 
 }  // namespace bf

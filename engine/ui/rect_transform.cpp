@@ -1,0 +1,98 @@
+#include "engine/ui/rect_transform.h"
+
+namespace bf {
+
+namespace {
+Vec2 LerpAxes(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
+}  // namespace
+
+RectTransform* RectTransform::parentRectTransform() const {
+  GameObject* o = owner();
+  GameObject* p = o ? o->parent() : nullptr;
+  return p ? p->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::parentRect() const {
+  if (RectTransform* p = parentRectTransform()) return p->rect();
+  return {};
+}
+
+Vec2 RectTransform::size() const {
+  if (RectTransform* p = parentRectTransform()) {
+    Rect pr = p->rect();
+    return {pr.w * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.h * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  }
+  return sizeDelta;
+}
+
+Rect RectTransform::rect() const {
+  Vec2 s = size();
+  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Vec2 RectTransform::AnchorReference() const {
+  Rect pr = parentRect();
+  Vec2 a = LerpAxes(anchorMin, anchorMax, pivot);
+  return {pr.x + pr.w * a.x, pr.y + pr.h * a.y};
+}
+
+void RectTransform::Adopt() const {
+  GameObject* o = owner();
+  if (!o) return;
+  Vec2 now = o->transform.localPosition;
+  if (now == written_) return;
+  anchored_ = now - lastRef_;
+  written_ = now;
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+  Adopt();
+  return anchored_;
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 p) {
+  Adopt();
+  anchored_ = p;
+  Sync();
+}
+void RectTransform::SetAnchoredX(float x) { SetAnchoredPosition({x, anchoredPosition().y}); }
+void RectTransform::SetAnchoredY(float y) { SetAnchoredPosition({anchoredPosition().x, y}); }
+
+void RectTransform::Sync() {
+  GameObject* o = owner();
+  if (!o) return;
+  Adopt();
+  Vec2 ref = AnchorReference();
+  written_ = ref + anchored_;
+  lastRef_ = ref;
+  o->transform.localPosition = written_;
+}
+
+void RectTransform::StretchToParent() {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  sizeDelta = {0, 0};
+  SetAnchoredPosition({0, 0});
+}
+
+void RectTransform::SetPoint(Vec2 anchor, Vec2 p, Vec2 s) {
+  anchorMin = anchorMax = pivot = anchor;
+  sizeDelta = s;
+  SetAnchoredPosition(p);
+}
+
+std::array<Vec2, 4> RectTransform::WorldCorners() const {
+  const_cast<RectTransform*>(this)->Sync();
+  Rect r = rect();
+  Affine2 m = owner() ? owner()->transform.WorldMatrix() : Affine2{};
+  return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}),
+          m.Apply({r.x + r.w, r.y})};
+}
+
+bool RectTransform::ContainsWorldPoint(Vec2 world) const {
+  if (!owner()) return false;
+  const_cast<RectTransform*>(this)->Sync();
+  return rect().Contains(owner()->transform.InverseTransformPoint(world));
+}
+
+}  // namespace bf

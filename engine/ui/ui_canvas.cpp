@@ -1,0 +1,171 @@
+#include "engine/ui/ui_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_graphic.h"
+
+namespace bf {
+
+float CanvasScaler::ScaleFactor(int screenWidth, int screenHeight) const {
+  if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+  float logW = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
+  float logH = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
+  return std::exp2(Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+}
+
+UICanvas* CanvasOf(const GameObject& obj) {
+  UICanvas* found = nullptr;
+  for (const GameObject* o = &obj; o; o = o->parent())
+    if (UICanvas* c = o->GetComponent<UICanvas>()) found = c;  // the outermost one is the root
+  return found;
+}
+
+namespace {
+
+// The canvas owns the root only when no canvas lies above it (a nested one is just a part).
+bool IsRoot(const UICanvas& c) {
+  const GameObject* p = c.owner()->parent();
+  return !p || CanvasOf(*p) == nullptr;
+}
+
+Rect Intersect(Rect a, Rect b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect Bounds(const std::array<Vec2, 4>& p) {
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const Vec2& v : p) {
+    x0 = std::min(x0, v.x);
+    x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y);
+    y1 = std::max(y1, v.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// What is inherited down the tree while walking it.
+struct WalkState {
+  float alpha = 1;
+  bool blocks = true;
+  bool clipped = false;
+  Rect clip;  // screen pixels, origin bottom left
+};
+
+// Visits every active element below (and on) root in draw order. enter(obj, state) sees an
+// element before its children; leave(obj, entered mask) after them.
+template <class Enter, class Leave>
+void WalkTree(GameObject& o, WalkState st, Enter&& enter, Leave&& leave) {
+  if (!o.activeSelf() || !o.IsAlive()) return;
+  for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
+    if (!g->enabled()) continue;
+    st.alpha *= g->alpha;
+    if (!g->blocksRaycasts) st.blocks = false;
+  }
+  bool masked = false;
+  if (RectMask* m = o.GetComponent<RectMask>(); m && m->enabled())
+    if (RectTransform* rt = o.GetComponent<RectTransform>()) {
+      Rect r = Bounds(rt->WorldCorners());
+      st.clip = st.clipped ? Intersect(st.clip, r) : r;
+      st.clipped = true;
+      masked = true;
+    }
+  enter(o, st, masked);
+  for (size_t i = 0; i < o.childCount(); ++i) WalkTree(*o.GetChild(i), st, enter, leave);
+  leave(o, masked);
+}
+
+void SyncTree(GameObject& o) {
+  if (RectTransform* rt = o.GetComponent<RectTransform>()) rt->Sync();
+  for (size_t i = 0; i < o.childCount(); ++i) SyncTree(*o.GetChild(i));
+}
+
+}  // namespace
+
+void UICanvas::OnCreate() {
+  if (!gameObject().GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+}
+
+void UICanvas::OnEnable() {
+  if (!IsRoot(*this)) return;
+  static uint64_t next = 0;
+  registration_ = ++next;
+  scene().GetService<RenderService>().Register(this, DrawSpace::Screen);
+  scene().GetService<UIEventSystem>().Register(this);
+  Layout();
+}
+
+void UICanvas::OnDisable() {
+  if (RenderService* r = scene().FindService<RenderService>()) r->Unregister(this);
+  if (UIEventSystem* e = scene().FindService<UIEventSystem>()) e->Unregister(this);
+}
+
+void UICanvas::Layout() {
+  RenderService& rs = scene().GetService<RenderService>();
+  int w = std::max(1, rs.screenWidth()), h = std::max(1, rs.screenHeight());
+  CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();
+  scale_ = scaler && scaler->enabled() ? scaler->ScaleFactor(w, h) : 1.0f;
+  if (!(scale_ > 0)) scale_ = 1;
+  size_ = {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
+  if (RectTransform* rt = gameObject().GetComponent<RectTransform>()) {
+    rt->pivot = {0.5f, 0.5f};
+    rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+    rt->sizeDelta = size_;
+    gameObject().transform.localRotation = 0;
+    gameObject().transform.localScale = {scale_, scale_};
+    rt->SetAnchoredPosition({w * 0.5f, h * 0.5f});
+  }
+  SyncTree(gameObject());
+}
+
+void UICanvas::Draw(Canvas& canvas, const Affine2&) {
+  Layout();
+  const float H = static_cast<float>(canvas.height());
+  // Screen pixels (y up) to canvas pixels (y down).
+  const Affine2 flip{{1, 0}, {0, -1}, {0, H}};
+  WalkTree(
+      gameObject(), WalkState{},
+      [&](GameObject& o, const WalkState& st, bool masked) {
+        if (masked) canvas.PushClip({st.clip.x, H - (st.clip.y + st.clip.h), st.clip.w, st.clip.h});
+        if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) return;
+        UIDrawContext ctx;
+        ctx.pixelFromLocal = flip * o.transform.WorldMatrix();
+        ctx.alpha = st.alpha;
+        ctx.pixelsPerUnit = scale_;
+        ctx.canvas = this;
+        for (UIGraphic* g : o.GetComponents<UIGraphic>())
+          if (g->enabled()) g->DrawUI(canvas, ctx);
+      },
+      [&](GameObject&, bool masked) {
+        if (masked) canvas.PopClip();
+      });
+}
+
+std::vector<GameObject*> UICanvas::RaycastAll(Vec2 screen) const {
+  std::vector<GameObject*> hits;
+  if (!owner() || !gameObject().activeInHierarchy()) return hits;
+  WalkTree(
+      gameObject(), WalkState{},
+      [&](GameObject& o, const WalkState& st, bool) {
+        if (!st.blocks) return;
+        if (st.clipped && !st.clip.Contains(screen)) return;
+        Vec2 local = o.transform.InverseTransformPoint(screen);
+        for (UIGraphic* g : o.GetComponents<UIGraphic>())
+          if (g->enabled() && g->raycastTarget && g->HitTest(local)) {
+            hits.push_back(&o);
+            break;
+          }
+      },
+      [](GameObject&, bool) {});
+  std::reverse(hits.begin(), hits.end());
+  return hits;
+}
+
+}  // namespace bf

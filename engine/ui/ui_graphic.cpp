@@ -1,0 +1,25 @@
+#include "engine/ui/ui_graphic.h"
+
+#include "engine/core/game_object.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+
+namespace bf {
+
+RectTransform* UIGraphic::rectTransform() const {
+  return owner() ? owner()->GetComponent<RectTransform>() : nullptr;
+}
+
+bool UIGraphic::HitTest(Vec2 local) const {
+  RectTransform* rt = rectTransform();
+  return rt && rt->rect().Contains(local);
+}
+
+bool GroupsAllowInteraction(const GameObject& obj) {
+  for (const GameObject* o = &obj; o; o = o->parent())
+    for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
+      if (g->enabled() && !g->interactable) return false;
+  return true;
+}
+
+}  // namespace bf

@@ -1,0 +1,213 @@
+#include "engine/ui/ui_image.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/rect_transform.h"
+
+namespace bf {
+
+namespace {
+
+// Radial fills start at the bottom, right, top or left (fillOrigin 0..3).
+float OriginAngle(int origin) {
+  switch (origin & 3) {
+    case 1: return 0;             // right
+    case 2: return kPi * 0.5f;    // top
+    case 3: return kPi;           // left
+    default: return -kPi * 0.5f;  // bottom
+  }
+}
+
+// Whether direction d (from the centre, y up) lies inside a pie of `amount` sweeping from
+// `origin`, clockwise or not.
+bool InPie(Vec2 d, int origin, float amount, bool clockwise) {
+  if (amount >= 1) return true;
+  if (amount <= 0) return false;
+  float a = std::atan2(d.y, d.x) - OriginAngle(origin);
+  if (clockwise) a = -a;
+  a = std::fmod(a, 2 * kPi);
+  if (a < 0) a += 2 * kPi;
+  return a <= amount * 2 * kPi;
+}
+
+// The point where a ray from the centre of r at `angle` leaves r.
+Vec2 RayToEdge(const Rect& r, float angle) {
+  Vec2 c = r.Center();
+  Vec2 d{std::cos(angle), std::sin(angle)};
+  float tx = std::fabs(d.x) > 1e-6f ? (r.w * 0.5f) / std::fabs(d.x) : 1e30f;
+  float ty = std::fabs(d.y) > 1e-6f ? (r.h * 0.5f) / std::fabs(d.y) : 1e30f;
+  return c + d * std::min(tx, ty);
+}
+
+// The pie as a polygon inside r: centre, then the edge along the sweep.
+std::vector<Vec2> PiePolygon(const Rect& r, int origin, float amount, bool clockwise) {
+  std::vector<Vec2> pts;
+  pts.push_back(r.Center());
+  const int steps = std::max(2, static_cast<int>(std::ceil(amount * 64)));
+  float a0 = OriginAngle(origin), sweep = amount * 2 * kPi * (clockwise ? -1.0f : 1.0f);
+  for (int i = 0; i <= steps; ++i) pts.push_back(RayToEdge(r, a0 + sweep * static_cast<float>(i) / steps));
+  return pts;
+}
+
+bool AxisAligned(const Affine2& m) { return std::fabs(m.a.y) < 1e-6f && std::fabs(m.b.x) < 1e-6f; }
+
+Rect PixelBounds(const Affine2& m, const Rect& r) {
+  std::array<Vec2, 4> p = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
+                           m.Apply({r.x + r.w, r.y + r.h})};
+  float x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
+  for (Vec2 v : p) {
+    x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+Rect UIImage::DrawRect() const {
+  RectTransform* rt = rectTransform();
+  if (!rt) return {};
+  Rect r = rt->rect();
+  if (!preserveAspect || !sprite.valid()) return r;
+  Rect tr = sprite.textureRect();
+  if (tr.w <= 0 || tr.h <= 0 || r.w <= 0 || r.h <= 0) return r;
+  float aspect = tr.w / tr.h;
+  Vec2 pivot = rt->pivot;
+  if (r.w / r.h > aspect) {
+    float w = r.h * aspect;
+    r.x += (r.w - w) * pivot.x;
+    r.w = w;
+  } else {
+    float h = r.w / aspect;
+    r.y += (r.h - h) * pivot.y;
+    r.h = h;
+  }
+  return r;
+}
+
+void UIImage::SetNativeSize() {
+  RectTransform* rt = rectTransform();
+  if (!rt || !sprite.valid()) return;
+  Rect tr = sprite.textureRect();
+  rt->sizeDelta = {tr.w, tr.h};
+}
+
+bool UIImage::HitTest(Vec2 local) const {
+  if (!UIGraphic::HitTest(local)) return false;
+  // An empty fill catches nothing; a partial one catches only what it shows.
+  if (type != ImageType::Filled || fillAmount >= 1) return true;
+  Rect r = DrawRect();
+  float f = Clamp01(fillAmount);
+  switch (fillMethod) {
+    case FillMethod::Horizontal:
+      return fillOrigin == 1 ? local.x >= r.x + r.w * (1 - f) : local.x <= r.x + r.w * f;
+    case FillMethod::Vertical:
+      return fillOrigin == 1 ? local.y >= r.y + r.h * (1 - f) : local.y <= r.y + r.h * f;
+    case FillMethod::Radial360:
+      return InPie(local - r.Center(), fillOrigin, f, fillClockwise);
+  }
+  return true;
+}
+
+const Image& UIImage::RadialImage() {
+  if (!radial_) radial_ = std::make_shared<RadialCache>();
+  RadialCache& c = *radial_;
+  Rect tr = sprite.textureRect();
+  bool same = c.source == sprite.texture && c.texels.x == tr.x && c.texels.y == tr.y && c.texels.w == tr.w &&
+              c.texels.h == tr.h && c.origin == fillOrigin && c.amount == fillAmount && c.clockwise == fillClockwise;
+  if (same) return c.image;
+  c.source = sprite.texture;
+  c.texels = tr;
+  c.origin = fillOrigin;
+  c.amount = fillAmount;
+  c.clockwise = fillClockwise;
+  const Image& src = *sprite.texture;
+  int x0 = std::clamp(static_cast<int>(tr.x), 0, src.width), y0 = std::clamp(static_cast<int>(tr.y), 0, src.height);
+  int w = std::clamp(static_cast<int>(tr.w), 0, src.width - x0), h = std::clamp(static_cast<int>(tr.h), 0, src.height - y0);
+  c.image = MakeImage(w, h);
+  float f = Clamp01(fillAmount);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Texel centre relative to the picture's centre, y up.
+      Vec2 d{x + 0.5f - w * 0.5f, h * 0.5f - (y + 0.5f)};
+      if (InPie(d, fillOrigin, f, fillClockwise)) c.image.At(x, y) = src.At(x0 + x, y0 + y);
+    }
+  return c.image;
+}
+
+void UIImage::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
+  Color c = DrawColor(ctx);
+  if (c.a <= 0) return;
+  Rect r = DrawRect();
+  if (r.w <= 0 || r.h <= 0) return;
+  const Affine2& M = ctx.pixelFromLocal;
+  const bool filled = type == ImageType::Filled && fillAmount < 1;
+  const float f = Clamp01(fillAmount);
+  if (filled && f <= 0) return;
+
+  // The shown part of the rect for a straight fill.
+  Rect part = r;
+  if (filled && fillMethod == FillMethod::Horizontal) {
+    part.w = r.w * f;
+    if (fillOrigin == 1) part.x = r.x + r.w - part.w;
+  } else if (filled && fillMethod == FillMethod::Vertical) {
+    part.h = r.h * f;
+    if (fillOrigin == 1) part.y = r.y + r.h - part.h;
+  }
+  const bool radial = filled && fillMethod == FillMethod::Radial360;
+
+  if (!sprite.valid()) {
+    if (radial) {
+      std::vector<Vec2> pts = PiePolygon(r, fillOrigin, f, fillClockwise);
+      for (Vec2& p : pts) p = M.Apply(p);
+      canvas.FillPolygon(pts, c);
+      return;
+    }
+    std::array<Vec2, 4> quad = {M.Apply({part.x, part.y}), M.Apply({part.x + part.w, part.y}),
+                                M.Apply({part.x + part.w, part.y + part.h}), M.Apply({part.x, part.y + part.h})};
+    canvas.FillPolygon(quad, c);
+    return;
+  }
+
+  Rect tr = sprite.textureRect();
+  // Texels of the used rect ([0,w] x [0,h], y down) onto the draw rect (y up).
+  Affine2 localFromTexel{{r.w / tr.w, 0}, {0, -r.h / tr.h}, {r.x, r.y + r.h}};
+  Affine2 m = M * localFromTexel;
+  if (radial) {
+    const Image& img = RadialImage();
+    canvas.DrawImage(img, m, c);
+    return;
+  }
+  if (!filled) {
+    canvas.DrawImageRegion(*sprite.texture, tr, m, c);
+    return;
+  }
+  if (AxisAligned(M)) {
+    // Smooth fill: the whole picture, clipped to the shown part.
+    canvas.PushClip(PixelBounds(M, part));
+    canvas.DrawImageRegion(*sprite.texture, tr, m, c);
+    canvas.PopClip();
+    return;
+  }
+  // Rotated: the shown texels only (whole texels, so the edge steps by one texel).
+  Rect src = tr;
+  if (fillMethod == FillMethod::Horizontal) {
+    src.w = std::max(1.0f, std::round(tr.w * f));
+    if (fillOrigin == 1) src.x = tr.x + tr.w - src.w;
+    part.w = r.w * src.w / tr.w;
+    if (fillOrigin == 1) part.x = r.x + r.w - part.w;
+  } else {
+    src.h = std::max(1.0f, std::round(tr.h * f));
+    if (fillOrigin == 0) src.y = tr.y + tr.h - src.h;  // from the bottom: the lower texel rows
+    part.h = r.h * src.h / tr.h;
+    if (fillOrigin == 1) part.y = r.y + r.h - part.h;
+  }
+  Affine2 partFromTexel{{part.w / src.w, 0}, {0, -part.h / src.h}, {part.x, part.y + part.h}};
+  canvas.DrawImageRegion(*sprite.texture, src, M * partFromTexel, c);
+}
+
+}  // namespace bf
