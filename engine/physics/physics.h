@@ -5,6 +5,7 @@
 // Units: metres, seconds, radians (counter-clockwise), kilograms.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,14 @@ struct Fresh {
   Fresh() = default;
   Fresh(const Fresh&) {}
   Fresh& operator=(const Fresh&) { return *this; }
+};
+
+// What the user data of every Box2D body, fixture and joint made by the world points at
+// (see PhysicsWorld's lookups).
+struct PhysicsTag {
+  static constexpr uint32_t kMagic = 0xB21F0F11u;
+  uint32_t magic = kMagic;
+  Component* component = nullptr;
 };
 
 // A simulated body carrying its object's pose. Colliders on the object and on descendants
@@ -131,6 +140,7 @@ class Rigidbody2D : public Copyable<Rigidbody2D> {
 
  private:
   friend class PhysicsWorld;
+  friend class Collider2D;
   RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
   float gravityScale_ = 1;
   float mass_ = 0;  // 0: from colliders
@@ -139,7 +149,6 @@ class Rigidbody2D : public Copyable<Rigidbody2D> {
   Vec2 velocity_;
   float angularVelocity_ = 0;
   bool sleepingAllowed_ = true;
-  bool startAsleep_ = false;
   bool freezeRotation_ = false;
   bool simulated_ = true;
   float linearDamping_ = 0;
@@ -148,15 +157,19 @@ class Rigidbody2D : public Copyable<Rigidbody2D> {
   struct Runtime {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;
+    PhysicsTag tag;
     bool hasMove = false, hasTurn = false;
     Vec2 moveTarget;
     float turnTarget = 0;
-    Vec2 wrotePos;     // object pose the body last wrote or was set from
+    Vec2 savedVelocity;  // velocity to go back to after a physics move
+    float savedAngular = 0;
+    Vec2 wrotePos;       // object pose the body last wrote or was set from
     float wroteRot = 0;
-    bool wroteValid = false;
+    Vec2 bodyPos;        // body pose at that moment
+    float bodyRot = 0;
   };
   Fresh<Runtime> rt_;
-  PhysicsWorld* World() const;
+  PhysicsWorld* Link() const;  // joins the world (once) without syncing it
 };
 
 // ---------------------------------------------------------------------------------------
@@ -184,8 +197,11 @@ class Collider2D : public Component {
   // Whether a world point lies inside the collider's full shape (a point on the outline
   // counts as inside). Uses the object's current transform.
   bool OverlapPoint(Vec2 worldPoint) const;
-  // Whether the collider holds usable shapes (a degenerate polygon does not).
+  // Whether the collider's full shape and a world circle overlap (touching counts).
+  bool OverlapsCircle(Vec2 worldCenter, float radius) const;
+  // Whether the collider holds usable shapes (a degenerate polygon does not), and why not.
   virtual bool IsValid() const { return true; }
+  virtual std::string Problem() const { return {}; }
 
   // Engine side: the Box2D body carrying the shapes and the fixtures of this collider.
   b2Body* body() const;
@@ -200,10 +216,11 @@ class Collider2D : public Component {
   Collider2D() = default;
   Collider2D(const Collider2D&) = default;
   void Changed();  // shapes must be rebuilt before the next step
-  // Convex pieces (each at most 8 points, counter-clockwise) or one circle, local frame.
-  virtual void LocalPieces(std::vector<ConvexPiece>& out) const = 0;
+  // The shape in the object's local frame, offset applied: a circle, or an outline
+  // (counter-clockwise) with its convex pieces (each at most 8 points).
   virtual bool LocalCircle(Vec2& /*center*/, float& /*radius*/) const { return false; }
-  virtual bool LocalContains(Vec2 local) const = 0;
+  virtual void LocalOutline(std::vector<Vec2>& /*out*/) const {}
+  virtual void LocalPieces(std::vector<ConvexPiece>& out) const = 0;
 
  private:
   friend class PhysicsWorld;
@@ -215,17 +232,20 @@ class Collider2D : public Component {
 
   struct Runtime {
     PhysicsWorld* world = nullptr;
+    PhysicsTag tag;
     b2Body* ownBody = nullptr;          // static body of its own, when no Rigidbody2D
     Rigidbody2D* host = nullptr;        // body it is built on
     std::vector<b2Fixture*> fixtures;
-    Affine2 builtMatrix;                // collider frame to body frame when built
-    int builtLayer = 0;
-    uint64_t version = 1, builtVersion = 0;
-    Vec2 wrotePos;
+    Affine2 builtMatrix;                // object frame to body frame when built
+    int seenLayer = 0;                  // the object's layer the filter was set for
+    int layer = 0;                      // the same, made valid
+    uint64_t matrixVersion = 0;
+    uint64_t version = 1, builtVersion = 0, reportedVersion = 0;
+    Vec2 wrotePos;                      // own body: object pose it was set from
     float wroteRot = 0;
-    bool wroteValid = false;
   };
   Fresh<Runtime> rt_;
+  PhysicsWorld* Link() const;
 };
 
 class BoxCollider2D : public Copyable<BoxCollider2D, Collider2D> {
@@ -234,8 +254,8 @@ class BoxCollider2D : public Copyable<BoxCollider2D, Collider2D> {
   void SetSize(Vec2 s);
 
  protected:
+  void LocalOutline(std::vector<Vec2>& out) const override;
   void LocalPieces(std::vector<ConvexPiece>& out) const override;
-  bool LocalContains(Vec2 local) const override;
 
  private:
   Vec2 size_{1, 1};
@@ -249,7 +269,6 @@ class CircleCollider2D : public Copyable<CircleCollider2D, Collider2D> {
  protected:
   void LocalPieces(std::vector<ConvexPiece>&) const override {}
   bool LocalCircle(Vec2& center, float& radius) const override;
-  bool LocalContains(Vec2 local) const override;
 
  private:
   float radius_ = 0.5f;
@@ -264,12 +283,13 @@ class PolygonCollider2D : public Copyable<PolygonCollider2D, Collider2D> {
   const std::vector<Vec2>& points() const { return points_; }
   void SetPoints(std::vector<Vec2> pts);
   bool IsValid() const override;
-  // The convex pieces the outline was split into (local frame, offset applied).
+  std::string Problem() const override;
+  // The convex pieces the outline was split into, in the points' frame (no offset).
   const std::vector<ConvexPiece>& pieces() const;
 
  protected:
+  void LocalOutline(std::vector<Vec2>& out) const override;
   void LocalPieces(std::vector<ConvexPiece>& out) const override;
-  bool LocalContains(Vec2 local) const override;
 
  private:
   void Split() const;
@@ -277,7 +297,7 @@ class PolygonCollider2D : public Copyable<PolygonCollider2D, Collider2D> {
   struct Cache {
     bool done = false;
     bool valid = false;
-    bool reported = false;
+    std::string why;
     std::vector<ConvexPiece> pieces;
   };
   mutable Fresh<Cache> cache_;
@@ -322,7 +342,6 @@ class Joint2D : public Component {
   Joint2D() = default;
   Joint2D(const Joint2D&) = default;
   void Changed();
-  // Fills Box2D limits and softness for this kind of joint (implemented with the world).
   virtual bool IsSpring() const = 0;
 
  private:
@@ -336,6 +355,7 @@ class Joint2D : public Component {
 
   struct Runtime {
     PhysicsWorld* world = nullptr;
+    PhysicsTag tag;
     b2Joint* joint = nullptr;
     bool hadConnected = false;  // built with a connected body
     Ref<Rigidbody2D> builtWith;
@@ -343,6 +363,7 @@ class Joint2D : public Component {
     uint64_t version = 1, builtVersion = 0;
   };
   Fresh<Runtime> rt_;
+  PhysicsWorld* Link() const;
 };
 
 // A spring pulling the anchors towards `distance` apart.

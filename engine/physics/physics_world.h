@@ -85,20 +85,25 @@ class PhysicsWorld : public Service {
     if (dirty_) SyncStructure();
   }
   void SyncStructure();
+  void SyncCollider(Collider2D* c);
+  void SyncJoint(Joint2D* j);
   void SyncPoses();
-  void Sweep();
+  void ApplyMoves(float dt);
+  void FinishMoves();
   void WriteBack();
   void Deliver();
+  void Sweep();
 
+  void Adopt(Rigidbody2D* rb);
   void BuildBody(Rigidbody2D* rb);
   void DestroyBody(Rigidbody2D* rb);
-  void BuildShapes(Collider2D* c, Rigidbody2D* host);
+  void BuildShapes(Collider2D* c, Rigidbody2D* host, const Affine2& toBody);
   void DestroyShapes(Collider2D* c);
-  void BuildJoint(Joint2D* j);
+  void BuildJoint(Joint2D* j, Rigidbody2D* own, Rigidbody2D* other);
   void DestroyJoint(Joint2D* j);
   void ReleaseJointsOn(b2Body* b);
   void ApplyMass(Rigidbody2D* rb);
-  void ApplyFilter(Collider2D* c);
+  static int LayerOf(const Collider2D* c);
 
   Scene& scene_;
   std::unique_ptr<b2World> world_;
@@ -111,9 +116,21 @@ class PhysicsWorld : public Service {
   std::vector<Joint2D*> joints_;
   std::vector<Event> events_;
   bool dirty_ = true;
-  bool stepping_ = false;
   uint64_t stepCount_ = 0;
-  uint64_t layerVersion_ = 0;
 };
+
+namespace physics_detail {
+// Bumped whenever the layer collision matrix changes, so fixtures are refiltered.
+uint64_t CollisionMatrixVersion();
+inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline b2BodyType ToB2(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    default: return b2_dynamicBody;
+  }
+}
+}  // namespace physics_detail
 
 }  // namespace bf
