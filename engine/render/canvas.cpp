@@ -19,8 +19,8 @@ inline uint32_t ToByte(float v) {
 
 // Scales every channel of a premultiplied pixel by k/256 (k in 0..256).
 inline uint32_t ScalePixel(uint32_t p, uint32_t k) {
-  uint32_t rb = (((p & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu;
-  uint32_t ga = (((p >> 8) & 0x00FF00FFu) * k) & 0xFF00FF00u;
+  uint32_t rb = (((p & 0x00FF00FFu) * k + 0x00800080u) >> 8) & 0x00FF00FFu;
+  uint32_t ga = (((p >> 8) & 0x00FF00FFu) * k + 0x00800080u) & 0xFF00FF00u;
   return rb | ga;
 }
 
@@ -38,18 +38,18 @@ struct Tint {
     white = r == 256 && g == 256 && b == 256 && a == 256;
   }
   uint32_t Apply(uint32_t p) const {
-    uint32_t pr = ((p & 0xFF) * r) >> 8;
-    uint32_t pg = (((p >> 8) & 0xFF) * g) >> 8;
-    uint32_t pb = (((p >> 16) & 0xFF) * b) >> 8;
-    uint32_t pa = ((p >> 24) * a) >> 8;
+    uint32_t pr = ((p & 0xFF) * r + 128) >> 8;
+    uint32_t pg = (((p >> 8) & 0xFF) * g + 128) >> 8;
+    uint32_t pb = (((p >> 16) & 0xFF) * b + 128) >> 8;
+    uint32_t pa = ((p >> 24) * a + 128) >> 8;
     return pr | (pg << 8) | (pb << 16) | (pa << 24);
   }
 };
 
 inline uint32_t LerpPixel(uint32_t p, uint32_t q, uint32_t w) {  // w in 0..256 towards q
   uint32_t iw = 256 - w;
-  uint32_t rb = (((p & 0x00FF00FFu) * iw + (q & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-  uint32_t ga = ((((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w)) & 0xFF00FF00u;
+  uint32_t rb = (((p & 0x00FF00FFu) * iw + (q & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+  uint32_t ga = (((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
   return rb | ga;
 }
 
