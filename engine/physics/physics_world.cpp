@@ -671,8 +671,9 @@ void PhysicsWorld::Deliver() {
   std::vector<Ref<Component>> targets;
   for (const Event& e : events) {
     for (int side = 0; side < 2; ++side) {
-      if (!e.col[side]) continue;  // gone in an earlier callback
       int other = 1 - side;
+      // Either side gone in an earlier callback: the contact no longer means anything.
+      if (!e.col[side] || !e.obj[other]) continue;
       Collision hit;
       hit.other = e.obj[other];
       hit.otherBody = e.bodyObj[other];
