@@ -25,19 +25,21 @@ void Tween::Start() {
   }
 }
 
+void Tween::Complete() {
+  raw_ = 1;
+  Finish();
+  finished_ = true;
+  if (onComplete) {
+    auto f = onComplete;
+    f();
+  }
+}
+
 void Tween::Kill(bool complete) {
   if (finished_) return;
   if (complete && !TargetGone()) {
     if (!started_) Start();
-    if (!TargetGone()) {
-      raw_ = 1;
-      Finish();
-      finished_ = true;
-      if (onComplete) {
-        auto f = onComplete;
-        f();
-      }
-    }
+    if (!finished_ && !TargetGone()) Complete();
   }
   finished_ = true;
 }
@@ -65,13 +67,7 @@ bool Tween::Step(double dt) {
     Apply(Evaluate(ease, raw_));
     return false;
   }
-  raw_ = 1;
-  Finish();
-  finished_ = true;
-  if (onComplete) {
-    auto f = onComplete;
-    f();
-  }
+  Complete();
   return true;
 }
 

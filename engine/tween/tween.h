@@ -67,6 +67,7 @@ class Tween {
   friend class TweenService;
   bool TargetGone() const { return hasTarget_ && !target_; }
   void Start();
+  void Complete();  // final value, then on-complete
   // Advances by dt seconds; true when it is over.
   bool Step(double dt);
 

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/font.h"
+#include "engine/ui/rect_mask.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace bf {
+namespace {
+
+using testui::UIScene;
+
+const Color kRed{1, 0, 0, 1};
+const Color kBlue{0, 0, 1, 1};
+
+// The 540 x 960 screen: the canvas centre is pixel (270, 480); 1 canvas unit is half a pixel.
+class DrawTest : public ::testing::Test {
+ protected:
+  void Render() { ui.scene.GetService<RenderService>().Render(frame); }
+  Color At(int x, int y) const { return UnpackPremultiplied(frame.image().At(x, y)); }
+  bool IsRed(int x, int y) const {
+    Color c = At(x, y);
+    return c.r > 0.9f && c.g < 0.1f && c.b < 0.1f;
+  }
+  bool IsBlack(int x, int y) const {
+    Color c = At(x, y);
+    return c.r < 0.05f && c.g < 0.05f && c.b < 0.05f;
+  }
+  UIScene ui{540, 960};
+  Canvas frame{540, 960};
+};
+
+TEST_F(DrawTest, PlainImageCoversItsRect) {
+  ui.Image(nullptr, "box", {100, 200}, {200, 100}, kRed);  // centre pixel (320, 380), 100 x 50 px
+  Render();
+  EXPECT_TRUE(IsRed(320, 380));
+  EXPECT_TRUE(IsRed(272, 358));
+  EXPECT_TRUE(IsBlack(320, 410));  // below it
+  EXPECT_TRUE(IsBlack(375, 380));  // right of it
+  EXPECT_TRUE(IsBlack(270, 480));
+}
+
+TEST_F(DrawTest, StraightFillsShowTheirShare) {
+  struct Case {
+    FillMethod method;
+    int origin;
+    Vec2 shown, hidden;  // pixel offsets from the centre (y down)
+  };
+  const Case cases[] = {
+      {FillMethod::Horizontal, 0, {-30, 0}, {30, 0}},   // from the left
+      {FillMethod::Horizontal, 1, {30, 0}, {-30, 0}},   // from the right
+      {FillMethod::Vertical, 0, {0, 30}, {0, -30}},     // from the bottom
+      {FillMethod::Vertical, 1, {0, -30}, {0, 30}},     // from the top
+      {FillMethod::Radial360, 0, {-25, 25}, {25, 25}},  // a clockwise quarter from the bottom
+  };
+  UIImage* img = ui.Image(nullptr, "gauge", {0, 0}, {200, 200}, kRed);
+  img->type = ImageType::Filled;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.method) * 10 + c.origin);
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    img->fillAmount = c.method == FillMethod::Radial360 ? 0.25f : 0.5f;
+    Render();
+    EXPECT_TRUE(IsRed(270 + static_cast<int>(c.shown.x), 480 + static_cast<int>(c.shown.y)));
+    EXPECT_TRUE(IsBlack(270 + static_cast<int>(c.hidden.x), 480 + static_cast<int>(c.hidden.y)));
+  }
+  img->fillAmount = 0;
+  Render();
+  EXPECT_TRUE(IsBlack(270 - 30, 480 + 25));
+}
+
+TEST_F(DrawTest, SpritesStretchOrKeepTheirAspect) {
+  // Red on the left half, blue on the right (wide enough that filtering blends only the seam).
+  auto tex = std::make_shared<Image>(MakeImage(8, 4));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) tex->At(x, y) = PackPremultiplied(x < 4 ? kRed : kBlue);
+  UIImage* img = ui.Image(nullptr, "pic", {0, 0}, {200, 200});
+  img->sprite = Sprite::Create(tex);
+  Render();
+  EXPECT_TRUE(IsRed(240, 450));  // stretched over the whole square
+  Color right = At(290, 510);
+  EXPECT_GT(right.b, 0.9f);
+  img->preserveAspect = true;  // 2:1 in a square: a band across the middle, 100 x 50 px
+  Render();
+  EXPECT_TRUE(IsRed(240, 480));
+  EXPECT_TRUE(IsBlack(240, 450));
+  img->SetNativeSize();
+  EXPECT_EQ(img->rectTransform()->sizeDelta, Vec2(8, 4));
+}
+
+TEST_F(DrawTest, GroupsFadeAndMasksClip) {
+  GameObject* popup = ui.Box(nullptr, "popup", {0.5f, 0.5f}, {0, 0}, {200, 200});
+  popup->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  ui.Image(popup, "bg", {0, 0}, {200, 200}, kRed);
+  GameObject* window = ui.Box(nullptr, "window", {0.5f, 0.5f}, {0, 300}, {100, 100});
+  window->AddComponent<RectMask>();
+  ui.Image(window, "slot", {0, 60}, {100, 100}, kRed);  // half inside the window
+  Render();
+  EXPECT_NEAR(At(270, 480).r, 0.5f, 0.02f);
+  EXPECT_TRUE(IsRed(270, 480 - 150 - 20));  // inside the window
+  EXPECT_TRUE(IsBlack(270, 480 - 150 - 40));  // the slot goes on, but the window ends
+  popup->SetActive(false);
+  Render();
+  EXPECT_TRUE(IsBlack(270, 480));
+}
+
+TEST_F(DrawTest, TextDrawsInsideItsRectWithItsColour) {
+  if (!Fonts::Get().available()) GTEST_SKIP() << "no font on this machine";
+  GameObject* o = ui.Box(nullptr, "percent", {0.5f, 0.5f}, {0, 0}, {400, 100});
+  auto* t = o->AddComponent<UIText>();
+  t->text = "88%";
+  t->fontSize = 80;
+  t->color = kRed;
+  t->alignment = TextAnchor::MiddleLeft;
+  Render();
+  int red = 0, outside = 0;
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 540; ++x) {
+      Color c = At(x, y);
+      if (c.r < 0.3f) continue;
+      bool inside = x >= 170 && x < 370 && y >= 455 && y < 505;
+      (inside ? red : outside)++;
+      EXPECT_LT(c.g, 0.05f);
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(outside, 0);
+  // Left aligned: the ink starts near the left edge of the rect.
+  bool inkNearLeft = false;
+  for (int y = 455; y < 505; ++y)
+    for (int x = 170; x < 190; ++x) inkNearLeft |= At(x, y).r > 0.3f;
+  EXPECT_TRUE(inkNearLeft);
+  Vec2 pref = t->PreferredSize();
+  EXPECT_GT(pref.x, 80);
+  EXPECT_GT(pref.y, 60);
+}
+
+TEST_F(DrawTest, WrappedTextBreaksAtSpaces) {
+  if (!Fonts::Get().available()) GTEST_SKIP() << "no font on this machine";
+  GameObject* o = ui.Box(nullptr, "msg", {0.5f, 0.5f}, {0, 0}, {300, 400});
+  auto* t = o->AddComponent<UIText>();
+  t->text = "reach stage thirty to open";
+  t->wrap = true;
+  std::string wrapped = t->WrappedText(40, 300);
+  EXPECT_NE(wrapped.find('\n'), std::string::npos);
+  EXPECT_EQ(t->WrappedText(40, 5000), t->text);
+  t->wrap = false;
+  EXPECT_EQ(t->WrappedText(40, 300), t->text);
+}
+
+}  // namespace
+}  // namespace bf
