@@ -1,0 +1,36 @@
+// A small synthesiser for short effects, so the game has its sounds without asset files.
+// A clip is the sum of layers; each layer is a tone or noise with a pitch glide, an attack,
+// an exponential decay and an optional low-pass. The same recipe and seed always give the
+// same samples.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace bf {
+
+struct SynthLayer {
+  enum Wave { Sine, Square, Triangle, Saw, Noise } wave = Sine;
+  float startHz = 440;   // pitch glides exponentially from startHz to endHz over the layer
+  float endHz = 440;
+  float delay = 0;       // seconds into the clip where the layer starts
+  float duration = 0.2f; // seconds
+  float gain = 0.5f;     // peak level, 0..1
+  float attack = 0.004f; // seconds of linear rise
+  float decay = 0.08f;   // time constant of the exponential fall after the attack, seconds
+  float lowpassHz = 0;   // one-pole low-pass cut-off; 0 leaves the layer unfiltered
+  float pan = 0;         // -1 left .. 1 right
+};
+
+// Mixes the layers into a clip. Peaks above 0.9 are scaled down, never clipped.
+std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector<SynthLayer>& layers,
+                                      uint32_t seed = 1);
+
+// Ready recipes: a brittle crack (an obstacle breaking) and a soft knock (a cup touching down).
+std::vector<SynthLayer> CrackRecipe();
+std::vector<SynthLayer> KnockRecipe();
+
+}  // namespace bf
