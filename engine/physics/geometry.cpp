@@ -160,12 +160,6 @@ bool SplitConvex(const std::vector<Vec2>& outline, std::vector<std::vector<Vec2>
     why = "fewer than 3 distinct corners";
     return false;
   }
-  float area = SignedArea(pts);
-  if (std::fabs(area) < 1e-8f) {
-    why = "the outline has no area";
-    return false;
-  }
-  if (area < 0) std::reverse(pts.begin(), pts.end());
   size_t n = pts.size();
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 1; j < n; ++j) {
@@ -175,6 +169,12 @@ bool SplitConvex(const std::vector<Vec2>& outline, std::vector<std::vector<Vec2>
         return false;
       }
     }
+  float area = SignedArea(pts);
+  if (std::fabs(area) < 1e-8f) {
+    why = "the outline has no area";
+    return false;
+  }
+  if (area < 0) std::reverse(pts.begin(), pts.end());
   if (n <= static_cast<size_t>(kMaxPieceVertices) && IsConvex(pts)) {
     pieces.push_back(pts);
     return true;
