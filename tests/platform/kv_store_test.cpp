@@ -102,6 +102,7 @@ TEST(KeyValueStore, KillMidStreamLeavesAWrittenValue) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(fds[0]);
+      alarm(60);  // never outlives a parent that stopped early
       KeyValueStore s(path);
       for (int n = first;; ++n) {
         if (!s.Set("save", StreamValue(n))) _exit(3);
