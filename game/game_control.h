@@ -104,6 +104,7 @@ class GameControl : public Copyable<GameControl> {
 
  private:
   void HandleTap();
+  void ReportResult(int stage, bool won);
   void ClearStageParent();
   void LogSelectedLooks();
   Routine DelayBanner(int bannertype);

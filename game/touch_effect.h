@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/template.h"
 #include "engine/render/sprite.h"
 
 namespace bf {
@@ -21,5 +22,8 @@ class TouchEffect : public Copyable<TouchEffect> {
   void Update() override;
   void RemapRefs(const RefRemap& m) override { render.Remap(m); }
 };
+
+// The catalogue's touch effect: a six-frame burst, about 0.7 m across.
+Template MakeTouchEffectTemplate();
 
 }  // namespace bf

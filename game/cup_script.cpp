@@ -1,0 +1,187 @@
+#include "game/cup_script.h"
+
+#include <cmath>
+
+#include "data/data_control.h"
+#include "data/resource_control.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/fluid/fluid_solver.h"
+#include "engine/physics/physics.h"
+#include "engine/render/sprite.h"
+#include "game/camera_control.h"
+#include "game/game_control.h"
+#include "game/kill_in_sec.h"
+#include "game/physics2d_event_receiver.h"
+#include "game/sound_control.h"
+#include "game/stage_space.h"
+#include "ui/hud/ui_control.h"
+
+namespace bf {
+
+void CupScript::RemapRefs(const RefRemap& m) {
+  cupShape.Remap(m);
+  emitterParent.Remap(m);
+  bottomEventReceiver.Remap(m);
+  eye.Remap(m);
+  rmy.Remap(m);
+}
+
+void CupScript::OnCreate() {
+  GameObject* eyeObj = gameObject().Find("Eye");
+  eye = eyeObj ? eyeObj->GetComponent<SpriteRenderer>() : nullptr;
+  if (Physics2DEventReceiver* bottom = bottomEventReceiver.Get()) {
+    Ref<CupScript> self(this);
+    bottom->onTriggerEnter = [self](const Collision& c) {
+      if (self) self->OnBottomTouched(c);
+    };
+  }
+  rmy = gameObject().GetComponent<Rigidbody2D>();
+  if (Rigidbody2D* body = rmy.Get()) {
+    body->SetGravityScale(GameControl::GRAVITY_SCALE);
+    Vec2 com = body->centerOfMass();
+    body->SetCenterOfMass({0, com.y});
+  }
+}
+
+void CupScript::OnBottomTouched(const Collision& c) {
+  GameObject* other = c.other.Get();
+  if (!other) return;
+  if (other->layer != LayerMask::NameToLayer("OBJ_GOAL")) return;
+  SoundControl::PlayFxSound("bottom");
+  startEvaluate = true;
+}
+
+void CupScript::OnStart() { StartRoutine(StartCup()); }
+
+Routine CupScript::StartCup() {
+  if (GameObject* holder = emitterParent.Get()) {
+    holder->SetActive(true);
+  }
+  CheckAndSetAnim(kFaceBasic);
+  co_await GameControl::wfInstance;
+}
+
+void CupScript::CheckAndSetAnim(const std::string& animkey) {
+  if (animState == animkey || animState == kFaceDeath || animState == kFaceLaugh ||
+      minAnimTimeGuarranty > 0)
+    return;
+  animState = animkey;
+  currentFaceFrame = 0;
+  minAnimTimeGuarranty = kMinAnimTime;
+  currentFaceSprite.clear();
+  ResourceControl* res = ResourceControl::_instance;
+  if (!res) return;
+  const std::string key = DataControl::USER_DATA.currentFace.value_or("");
+  const Faces* face = res->GetFace(key);
+  if (face) currentFaceSprite = face->GetSprites(animkey);
+}
+
+void CupScript::UpdateEye() {
+  animStack += scene().time.deltaTime;
+  if (animStack < kFaceFrameTime) return;
+  animStack = 0;
+  ++currentFaceFrame;
+  if (currentFaceFrame >= static_cast<int>(currentFaceSprite.size())) currentFaceFrame = 0;
+  if (eye && !currentFaceSprite.empty()) eye->sprite = currentFaceSprite[currentFaceFrame];
+}
+
+void CupScript::Update() {
+  GameControl* gc = GameControl::_instance;
+  const float dt = scene().time.deltaTime;
+  UpdateEye();
+
+  Rigidbody2D* body = rmy.Get();
+  if (startEvaluate) {
+    evalTime -= dt;
+    if (body && body->IsAwake()) {
+      evalTime = kRestTime;
+    } else if (evalTime < 0) {
+      if (gc) gc->CheckGameOver(true);
+      CheckAndSetAnim(kFaceLaugh);
+      return;
+    }
+  }
+  if (minAnimTimeGuarranty > 0) minAnimTimeGuarranty -= dt;
+
+  const float vy = body ? body->velocity().y : 0;
+  if (vy < kFallFastSpeed)
+    CheckAndSetAnim(kFaceDropFar);
+  else if (vy < kFallSpeed)
+    CheckAndSetAnim(kFaceDrop);
+  else
+    CheckAndSetAnim(kFaceBasic);
+
+  CheckParticles();
+  if (!gc) return;
+
+  const Vec2 pos = gameObject().transform.position();
+  if (gc->isInfiniteMode) {
+    if (pos.y < gc->currentStageBottom + kLookAhead) gc->RequestNextStageForInfinite();
+    if (!gc->isGameover) {
+      gc->CheckpointToNext(pos.y);
+      gc->recordableCupPosition = std::fabs(pos.y);
+      if (UIControl* ui = UIControl::_instance)
+        ui->infiniteModeHeight = std::to_string(static_cast<int>(std::fabs(pos.y))) + "m";
+      gc->RequestInfiniteModeIndicator();
+    }
+    if (pos.x < -kSideLimit || pos.x > kSideLimit) {
+      CheckAndSetAnim(kFaceDeath);
+      gc->CheckGameOver(false);
+    }
+  } else if (pos.y < gc->currentStageBottom) {
+    CheckAndSetAnim(kFaceDeath);
+    gc->CheckGameOver(false);
+  }
+}
+
+int CupScript::CountInside() const {
+  const FluidSolver* s = solver;
+  const PolygonCollider2D* shape = cupShape.Get();
+  if (!s || !shape) return 0;
+  int outside = 0;
+  for (const Vec2& p : s->positions())
+    if (!shape->OverlapPoint(p)) ++outside;
+  return kParticles - outside;
+}
+
+void CupScript::CheckParticles() {
+  const GameObject* e = emitterParent.Get();
+  if (!e || !e->activeInHierarchy()) return;
+  const int count = CountInside();
+  if (count == oldCount) return;
+  oldCount = count;
+  if (UIControl* ui = UIControl::_instance) {
+    ui->ParticlesLeft(count, kParticles);
+    ui->RefreshStars(count, kParticles);
+  }
+  GameControl* gc = GameControl::_instance;
+  if (gc) {
+    gc->waterInCup = count;
+    if (count < gc->minWaterDesired) {
+      gc->CheckGameOver(false);
+      CheckAndSetAnim(kFaceDeath);
+    }
+  }
+  CheckAndSetAnim(kFaceIrritancy);
+}
+
+void CupScript::OnCollisionEnter(const Collision& c) {
+  if (!hasSatEffect || c.contacts.empty() || !effect.build) return;
+  Scene& s = scene();
+  GameObject* fx = s.Instantiate(effect, nullptr);
+  fx->AddComponent<killInSec>();
+  Vec2 at = c.contacts.front();
+  SetWorldPoint3(*fx, {at.x + s.random.Range(-0.3f, 0.3f), at.y, 0});
+  fx->transform.localScale = fx->transform.localScale * s.random.Range(0.3f, 0.7f);
+  fx->transform.z -= 1;  // in front of what it hit
+}
+
+void CupFillups::RemapRefs(const RefRemap&) {}
+
+void CupFillups::OnCreate() {
+  CupScript* cup = gameObject().GetComponent<CupScript>();
+  (void)cup;
+}
+
+}  // namespace bf

@@ -1,0 +1,92 @@
+// The in-game cup: animates the face, counts the liquid inside its outline, watches for
+// rest on the goal and for falling out of play, and sends the game-over signal.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/template.h"
+#include "engine/render/sprite.h"
+
+namespace bf {
+
+class FluidEmitter;
+class FluidParticleRenderer;
+class FluidSolver;
+class PolygonCollider2D;
+class Rigidbody2D;
+class SpriteRenderer;
+class Physics2DEventReceiver;
+
+// Face animation keys.
+inline constexpr const char* kFaceBasic = "cupFaceBasic";
+inline constexpr const char* kFaceDeath = "cupFaceDeath";
+inline constexpr const char* kFaceDrop = "cupFaceDrop";
+inline constexpr const char* kFaceDropFar = "cupFaceDropFar";
+inline constexpr const char* kFaceIrritancy = "cupFaceIrritancy";
+inline constexpr const char* kFaceLaugh = "cupFaceLaugh";
+
+class CupScript : public Copyable<CupScript> {
+ public:
+  static constexpr int kParticles = 100;
+  static constexpr float kFaceFrameTime = 0.1f;
+  static constexpr float kMinAnimTime = 0.3f;
+  static constexpr float kRestTime = 1.0f;
+  static constexpr float kFirstRestTime = 5.0f;
+  static constexpr float kFallSpeed = -1.0f;
+  static constexpr float kFallFastSpeed = -4.0f;
+  static constexpr float kSideLimit = 2.92f;
+  static constexpr float kLookAhead = 5.0f;
+
+  // Authored.
+  Ref<FluidEmitter> emitter;
+  Ref<FluidParticleRenderer> prenderer;
+  Ref<PolygonCollider2D> cupShape;
+  Ref<GameObject> emitterParent;
+  FluidSolver* solver = nullptr;  // the scene's liquid (owned by the liquid service)
+  Ref<Physics2DEventReceiver> bottomEventReceiver;
+
+  int oldCount = 0;
+  Ref<SpriteRenderer> eye;
+  Template effect;           // splash on collisions (authored)
+  bool hasSatEffect = false;  // authored
+  Ref<Rigidbody2D> rmy;
+  float evalTime = kFirstRestTime;
+  bool startEvaluate = false;
+  std::string animState;
+  float minAnimTimeGuarranty = 0;
+  float animStack = 0;
+  int currentFaceFrame = 0;
+  std::vector<Sprite> currentFaceSprite;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void Update() override;
+  void OnCollisionEnter(const Collision& c) override;
+  void RemapRefs(const RefRemap& m) override;
+
+  void CheckParticles();
+  void CheckAndSetAnim(const std::string& animkey);
+  void UpdateEye();
+  void RunCup() {}
+
+  // The number of the solver's particles inside the outline (what CheckParticles reports).
+  int CountInside() const;
+
+ private:
+  Routine StartCup();
+  void OnBottomTouched(const Collision& c);
+};
+
+// Hands the cup's 100 fill positions to its emitter.
+class CupFillups : public Copyable<CupFillups> {
+ public:
+  std::vector<Vec3> fillups = std::vector<Vec3>(CupScript::kParticles);
+  Ref<FluidEmitter> myEmm;
+
+  void OnCreate() override;
+  void RemapRefs(const RefRemap& m) override;
+};
+
+}  // namespace bf

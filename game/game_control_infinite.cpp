@@ -1,0 +1,148 @@
+// Endless mode of the game controller: stages stacked downwards, depth gold, the ring of
+// ten meter markers and the revive from the last checkpoint.
+#include <cmath>
+#include <string>
+
+#include "data/data_control.h"
+#include "data/resource_control.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/render/sprite.h"
+#include "game/cup_script.h"
+#include "game/game_control.h"
+#include "game/stage_control.h"
+#include "game/stage_space.h"
+#include "ui/hud/ui_control.h"
+
+namespace bf {
+
+namespace {
+constexpr int kMarkers = 10;
+constexpr float kMarkerX = 2.91f;
+constexpr float kMarkerZ = -2.15f;
+constexpr float kMarkerStep = 5;
+constexpr int kRewardStep = 10;   // meters per payment
+constexpr int kRewardGold = 10;
+constexpr float kRecycleAhead = 10;
+}  // namespace
+
+GameObject* GameControl::AddStage(int stagenumber) {
+  ResourceControl* res = ResourceControl::_instance;
+  int count = static_cast<int>(res->stageList.size());
+  if (count == 0) return nullptr;
+  // Endless sets name stages up to 99; a shorter list wraps instead of reading past its end.
+  if (stagenumber < 0 || stagenumber >= count) stagenumber = ((stagenumber % count) + count) % count;
+  return scene().Instantiate(res->stageList[stagenumber], _StageParent.Get());
+}
+
+void GameControl::PlaceMeter(GameObject& marker, float y, int meters) {
+  SetWorldPoint3(marker, {kMarkerX, y, kMarkerZ});
+  if (auto* text = marker.GetComponentInChildren<TextMesh>(true)) text->text = std::to_string(meters) + "m";
+  if (marker.childCount() > 0) marker.GetChild(0)->SetActive(meters > 0 && meters % 10 == 0);
+}
+
+void GameControl::SetInfiniteStage() {
+  ResourceControl* res = ResourceControl::_instance;
+  if (!res || res->stageList.empty()) return;
+  LogSelectedLooks();
+  res->ScrambleInfiniteSet();
+  isRevived = false;
+  indicatorTop = 0;
+  lastRewardedMeter = 0;
+  infiniteStageDifficulty = 0;
+  if (bgRenderer && !res->bgList.empty())
+    bgRenderer->sprite = res->bgList[scene().random.Range(0, static_cast<int>(res->bgList.size()))];
+  meterIndicator.reset();
+  if (evalStage) evalStage.Stop();
+  ClearStageParent();
+  int n = res->GetInfiniteStageIndexWithDifficulty(0);
+  lastCalledInfiniteStageIndex = currentPlayingInfiniteStageIndex = n;
+  GameObject* stage = AddStage(n);
+  runningStage = stage->GetComponent<StageControl>();
+  if (runningStage) runningStage->SetForInfiniteMode(0, true);
+  lastInfiniteStageTop = 0;
+  currentInfiniteBottom = currentStageBottom;
+  meterIndicator.emplace();
+  for (int k = 0; k < kMarkers; ++k) {
+    GameObject* m = scene().Instantiate(res->altitudeIndicator, _StageParent.Get());
+    meterIndicator->emplace_back(m);
+    PlaceMeter(*m, -kMarkerStep * k, 5 * k);
+  }
+  gamestartTimer = kLoadLock;
+  isGameover = false;
+  isGamePlayable = false;
+  isInfiniteMode = true;
+}
+
+void GameControl::RequestNextStageForInfinite() {
+  ResourceControl* res = ResourceControl::_instance;
+  if (isGameover || !res || res->stageList.empty()) return;
+  ++infiniteStageDifficulty;
+  int n = res->GetInfiniteStageIndexWithDifficulty(infiniteStageDifficulty);
+  lastCalledInfiniteStageIndex = n;
+  GameObject* stage = AddStage(n);
+  StageControl* next = stage->GetComponent<StageControl>();
+  if (!next) return;
+  next->SetForInfiniteMode(currentStageBottom, false);
+  if (runningStage) next->currentCup = runningStage->currentCup;
+  runningStage = next;
+}
+
+void GameControl::CheckpointToNext(float cupposition) {
+  int s = static_cast<int>(-cupposition) / kRewardStep;
+  if (s > lastRewardedMeter) {
+    lastRewardedMeter = s;
+    DataControl::USER_DATA.coins += kRewardGold;
+    if (UIControl* ui = UIControl::_instance) {
+      ui->RefreshUserGold();
+      ui->RequestGoldEffect({0, cupposition, -2});
+    }
+  }
+  if (cupposition < currentInfiniteBottom) {
+    lastInfiniteStageTop = currentInfiniteBottom;
+    currentPlayingInfiniteStageIndex = lastCalledInfiniteStageIndex;
+    currentInfiniteBottom = currentStageBottom;
+  }
+}
+
+void GameControl::RequestInfiniteModeIndicator() {
+  if (!runningStage || !runningStage->currentCup || !meterIndicator ||
+      meterIndicator->size() < kMarkers)
+    return;
+  auto& ring = *meterIndicator;
+  GameObject* reference = ring[(indicatorTop + kMarkers - 1) % kMarkers].Get();
+  if (!reference) return;
+  float r = reference->transform.position().y;
+  float cupY = runningStage->currentCup->gameObject().transform.position().y;
+  if (cupY >= r + kRecycleAhead) return;
+  indicatorTop = (indicatorTop + 1) % kMarkers;
+  if (GameObject* m = ring[indicatorTop].Get()) PlaceMeter(*m, r - kMarkerStep, static_cast<int>(-(r - kMarkerStep)));
+}
+
+void GameControl::ReplayInfiniteModeFromLastOffset() {
+  ResourceControl* res = ResourceControl::_instance;
+  if (!res || res->stageList.empty()) return;
+  isRevived = true;
+  meterIndicator.reset();
+  if (evalStage) evalStage.Stop();
+  ClearStageParent();
+  GameObject* stage = AddStage(currentPlayingInfiniteStageIndex);
+  runningStage = stage->GetComponent<StageControl>();
+  if (runningStage) runningStage->SetForInfiniteMode(lastInfiniteStageTop, true);
+  currentInfiniteBottom = currentStageBottom;
+  indicatorTop = 0;
+  int depth = static_cast<int>(-lastInfiniteStageTop);
+  depth -= depth % 5;
+  meterIndicator.emplace();
+  for (int k = 0; k < kMarkers; ++k) {
+    GameObject* m = scene().Instantiate(res->altitudeIndicator, _StageParent.Get());
+    meterIndicator->emplace_back(m);
+    PlaceMeter(*m, -static_cast<float>(depth + 5 * k), depth + 5 * k);
+  }
+  gamestartTimer = kLoadLock;
+  isGameover = false;
+  isGamePlayable = false;
+  isInfiniteMode = true;
+}
+
+}  // namespace bf

@@ -1,0 +1,49 @@
+// Named sound effects on a few effect channels, and muting of every source for the sound
+// setting. Its operations are static so any part of the game can play a sound.
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace bf {
+
+class AudioSource;
+class AudioClip;
+
+class SoundControl : public Copyable<SoundControl> {
+ public:
+  struct Audios {
+    std::shared_ptr<AudioClip> clip;
+    std::string soundname;
+    int channel = 0;        // index into fxSourceChannels
+    float startTime = 0;    // seconds into the clip
+  };
+
+  std::vector<Ref<AudioSource>> audios;  // every source the sound setting mutes
+  static inline SoundControl* _instance = nullptr;
+  std::vector<Audios> clips;
+  std::unordered_map<std::string, Audios> clipDic;
+  std::vector<Ref<AudioSource>> fxSourceChannels;
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  void RemapRefs(const RefRemap& m) override;
+
+  static void PlayFxSound(const std::string& soundname);
+  static void MuteAllSource();
+  static void UnMuteAllSource();
+
+ private:
+  void SetMuted(bool muted);
+};
+
+// The scene's sound controller as the game authors it: "break" on channel 0 and "bottom" on
+// channel 1 (synthesised), each channel a child "FxChannelN" of the new "SoundControl"
+// object, and every source listed in `audios`.
+SoundControl* AddSoundControl(GameObject& root);
+
+}  // namespace bf

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_service.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/core/scene.h"
+#include "game/sound_control.h"
+
+namespace bf {
+namespace {
+
+struct SoundScene {
+  Scene scene;
+  SoundControl* sound = nullptr;
+  AudioSource* extra = nullptr;  // a source that is not an effect channel (music, say)
+
+  explicit SoundScene(float breakStart = 0.05f) {
+    scene.GetService<AudioService>().Configure(true);
+    scene.Instantiate({"Main", [&](GameObject& root) {
+      sound = AddSoundControl(root);
+      sound->clips[0].startTime = breakStart;
+      extra = root.AddChild("Music")->AddComponent<AudioSource>();
+      sound->audios.emplace_back(extra);
+    }});
+  }
+  AudioSource& channel(int i) { return *sound->fxSourceChannels.at(i); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene.Tick(1.0f / 60);
+  }
+};
+
+TEST(Sound, RegistryNamesEachClipAndItsChannel) {
+  SoundScene s;
+  ASSERT_EQ(SoundControl::_instance, s.sound);
+  ASSERT_EQ(s.sound->clipDic.size(), 2u);
+  EXPECT_EQ(s.sound->clipDic.at("break").channel, 0);
+  EXPECT_EQ(s.sound->clipDic.at("bottom").channel, 1);
+  EXPECT_GT(s.sound->clipDic.at("break").clip->length(), 0.05);
+}
+
+TEST(Sound, StartsSilentAndTheSettingMutesEverySource) {
+  SoundScene s;
+  for (auto& src : s.sound->audios) EXPECT_TRUE(src->mute());
+  SoundControl::UnMuteAllSource();
+  for (auto& src : s.sound->audios) EXPECT_FALSE(src->mute());
+  SoundControl::MuteAllSource();
+  for (auto& src : s.sound->audios) EXPECT_TRUE(src->mute());
+}
+
+TEST(Sound, ReplayingOnAChannelRestartsFromTheStartOffset) {
+  SoundScene s(0.05f);
+  SoundControl::PlayFxSound("break");
+  EXPECT_TRUE(s.channel(0).isPlaying());
+  EXPECT_NEAR(s.channel(0).time(), 0.05, 1e-6);
+  EXPECT_EQ(s.channel(0).clip, s.sound->clipDic.at("break").clip);
+  s.Frames(3);
+  EXPECT_GT(s.channel(0).time(), 0.07);
+  SoundControl::PlayFxSound("break");
+  EXPECT_NEAR(s.channel(0).time(), 0.05, 1e-6);
+  // One channel, one sound: only the restarted one plays.
+  int playing = 0;
+  for (AudioSource* p : s.scene.GetService<AudioService>().playing()) playing += p == &s.channel(0);
+  EXPECT_EQ(playing, 1);
+  EXPECT_FALSE(s.channel(1).isPlaying());
+}
+
+TEST(Sound, SoundsOnDifferentChannelsOverlap) {
+  SoundScene s;
+  SoundControl::PlayFxSound("break");
+  s.Frames(1);
+  SoundControl::PlayFxSound("bottom");
+  EXPECT_TRUE(s.channel(0).isPlaying());
+  EXPECT_TRUE(s.channel(1).isPlaying());
+  EXPECT_EQ(s.channel(1).clip, s.sound->clipDic.at("bottom").clip);
+}
+
+TEST(Sound, MutedEffectsStillPlayAndUnmutingDoesNotReplay) {
+  SoundScene s(0);
+  SoundControl::PlayFxSound("break");  // the scene starts muted
+  EXPECT_TRUE(s.channel(0).isPlaying());
+  EXPECT_FLOAT_EQ(s.channel(0).audibleVolume(), 0);
+  s.Frames(2);
+  double t = s.channel(0).time();
+  SoundControl::UnMuteAllSource();
+  EXPECT_TRUE(s.channel(0).isPlaying());
+  EXPECT_GT(s.channel(0).audibleVolume(), 0);
+  EXPECT_DOUBLE_EQ(s.channel(0).time(), t);
+}
+
+TEST(Sound, UnknownNamesAndBadChannelsPlayNothing) {
+  SoundScene s;
+  SoundControl::PlayFxSound("splash");
+  s.sound->clipDic["far"] = {Synthesize("far", KnockRecipe()), "far", 5, 0};
+  SoundControl::PlayFxSound("far");
+  EXPECT_FALSE(s.channel(0).isPlaying());
+  EXPECT_FALSE(s.channel(1).isPlaying());
+}
+
+TEST(Sound, ARepeatedNameKeepsTheFirstEntry) {
+  Scene scene;
+  scene.GetService<AudioService>().Configure(true);
+  SoundControl* sound = nullptr;
+  scene.Instantiate({"Main", [&](GameObject& root) {
+    sound = AddSoundControl(root);
+    sound->clips.push_back({Synthesize("break2", KnockRecipe()), "break", 1, 0.2f});
+  }});
+  EXPECT_EQ(sound->clipDic.at("break").channel, 0);
+  EXPECT_FLOAT_EQ(sound->clipDic.at("break").startTime, 0);
+}
+
+}  // namespace
+}  // namespace bf
