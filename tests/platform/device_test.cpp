@@ -13,7 +13,7 @@
 namespace bf {
 namespace {
 
-using test::TempDir;
+using namespace test;
 
 TEST(Device, LocaleMapsToTheLanguageName) {
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -16,10 +16,7 @@
 namespace bf {
 namespace {
 
-using test::TempDir;
-using test::CountLines;
-using test::ReadText;
-using test::WriteText;
+using namespace test;
 
 TEST(KeyValueStore, RoundTripAndReopen) {
   TempDir dir;

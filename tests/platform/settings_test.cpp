@@ -12,10 +12,7 @@
 namespace bf {
 namespace {
 
-using test::TempDir;
-using test::CountLines;
-using test::ReadText;
-using test::WriteText;
+using namespace test;
 
 // Loads settings while catching what it says on stderr.
 Settings LoadQuiet(const std::string& path, std::string& err) {
