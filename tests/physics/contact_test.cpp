@@ -117,6 +117,7 @@ TEST_F(ContactTest, ChildColliderReportsToItsBodyObjectToo) {
 struct Breaker : Copyable<Breaker> {
   bool selfToo = false;
   bool dropBodyOnly = false;
+  bool query = false;
   int hits = 0;
   void OnCollisionEnter(const Collision& c) override {
     ++hits;
@@ -128,8 +129,11 @@ struct Breaker : Copyable<Breaker> {
     }
     if (selfToo) scene().Destroy(&gameObject());
     // A query right away no longer sees what was destroyed.
-    for (Collider2D* found : Physics2D::OverlapCircleAll(c.contacts.empty() ? Vec2{} : c.contacts[0], 1))
-      EXPECT_TRUE(found->IsAlive());
+    if (query) {
+      for (Collider2D* found : Physics2D::OverlapCircleAll(c.contacts[0], 1)) {
+        EXPECT_TRUE(found->IsAlive());
+      }
+    }
   }
 };
 
@@ -145,8 +149,20 @@ TEST_F(ContactTest, DestroyingBodiesInsideCallbacksIsSafe) {
     b->AddComponent<Ear>();
     balls.emplace_back(b);
   }
+  // A system after the physics (as the liquid is) only ever sees bodies of live objects.
+  PhysicsWorld& world = scene.GetService<PhysicsWorld>();
+  int deadSeen = 0;
+  scene.AddSystem(Phase::Fixed, [&](float) {
+    for (b2Body* b = world.world().GetBodyList(); b; b = b->GetNext()) {
+      GameObject* o = PhysicsWorld::ObjectOf(b);
+      if (b != world.ground() && (!o || !o->IsAlive())) ++deadSeen;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (!PhysicsWorld::ColliderOf(f)->IsAlive()) ++deadSeen;
+    }
+  });
   // Three fixed steps per frame: steps after the callbacks run before the frame ends.
   for (int f = 0; f < 40; ++f) scene.Tick(3 * kFrame);
+  EXPECT_EQ(deadSeen, 0);
 
   EXPECT_EQ(scene.Find("ground"), nullptr);
   int left = 0;
@@ -165,6 +181,7 @@ TEST_F(ContactTest, RemovingOnlyTheBodyInACallbackLeavesAStaticCollider) {
   Scene scene;
   GameObject* ground = Box(scene, "ground", {0, 0}, {10, 1}, false);
   ground->AddComponent<Breaker>()->dropBodyOnly = true;
+  ground->GetComponent<Breaker>()->query = true;
   GameObject* box = Box(scene, "box", {0, 2}, {0.5f, 0.5f}, true);
   Frames(scene, 60);
   EXPECT_EQ(box->GetComponent<Rigidbody2D>(), nullptr);
