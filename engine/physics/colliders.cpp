@@ -15,6 +15,10 @@ PhysicsWorld* Collider2D::Link() const {
   return rt_.v.world;
 }
 
+Collider2D::~Collider2D() {
+  if (rt_.v.world) rt_.v.world->Unregister(this);
+}
+
 void Collider2D::OnCreate() { Link(); }
 void Collider2D::OnEnable() {
   if (rt_.v.world) rt_.v.world->MarkDirty();

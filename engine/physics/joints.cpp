@@ -12,6 +12,10 @@ PhysicsWorld* Joint2D::Link() const {
   return rt_.v.world;
 }
 
+Joint2D::~Joint2D() {
+  if (rt_.v.world) rt_.v.world->Unregister(this);
+}
+
 void Joint2D::OnCreate() { Link(); }
 void Joint2D::OnEnable() {
   if (rt_.v.world) rt_.v.world->MarkDirty();

@@ -75,6 +75,9 @@ struct PhysicsTag {
 // and applied when it is built.
 class Rigidbody2D : public Copyable<Rigidbody2D> {
  public:
+  Rigidbody2D() = default;
+  Rigidbody2D(const Rigidbody2D&) = default;
+  ~Rigidbody2D() override;  // leaves the world even if no destroy hook ever ran
   RigidbodyType2D bodyType() const { return type_; }
   void SetBodyType(RigidbodyType2D t);
   bool isKinematic() const { return type_ == RigidbodyType2D::Kinematic; }
@@ -215,6 +218,7 @@ class Collider2D : public Component {
  protected:
   Collider2D() = default;
   Collider2D(const Collider2D&) = default;
+  ~Collider2D() override;
   void Changed();  // shapes must be rebuilt before the next step
   // The shape in the object's local frame, offset applied: a circle, or an outline
   // (counter-clockwise) with its convex pieces (each at most 8 points).
@@ -341,6 +345,7 @@ class Joint2D : public Component {
  protected:
   Joint2D() = default;
   Joint2D(const Joint2D&) = default;
+  ~Joint2D() override;
   void Changed();
   virtual bool IsSpring() const = 0;
 

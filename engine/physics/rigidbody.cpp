@@ -24,6 +24,12 @@ b2Body* Rigidbody2D::body() const {
   return rt_.v.body;
 }
 
+// A component of an object that was never activated gets no destroy hook; its memory
+// still must not stay known to Box2D.
+Rigidbody2D::~Rigidbody2D() {
+  if (rt_.v.world) rt_.v.world->Unregister(this);
+}
+
 void Rigidbody2D::OnCreate() { Link(); }
 void Rigidbody2D::OnEnable() {
   if (rt_.v.world) rt_.v.world->MarkDirty();

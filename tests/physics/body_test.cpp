@@ -110,6 +110,24 @@ TEST_F(BodyTest, InactiveObjectsTakeNoPart) {
   EXPECT_LT(box->transform.position().y, -2.0f);  // no ground to stop it
 }
 
+TEST_F(BodyTest, BodyOfANeverActivatedObjectLeavesWithIt) {
+  Scene scene;
+  GameObject* holder = scene.Instantiate({"holder", [](GameObject& o) {
+    GameObject* kid = o.AddChild("kid");
+    kid->SetActive(false);
+    kid->AddComponent<Rigidbody2D>();
+    kid->AddComponent<BoxCollider2D>();
+  }});
+  auto* rb = holder->Find("kid")->GetComponent<Rigidbody2D>();
+  EXPECT_TRUE(rb->IsSleeping() || !rb->body()->IsEnabled());  // asking builds it, switched off
+  PhysicsWorld& world = scene.GetService<PhysicsWorld>();
+  EXPECT_EQ(world.world().GetBodyCount(), 2);
+  scene.Destroy(holder);
+  scene.Tick(0);  // destroyed at the end of a frame with no step in it
+  Frames(scene, 3);
+  EXPECT_EQ(world.world().GetBodyCount(), 1);  // only the anchor for joints
+}
+
 TEST_F(BodyTest, KinematicMovePositionArrives) {
   Scene scene;
   GameObject* platform = Box(scene, "platform", {0, 0}, {2, 0.2f}, true);
