@@ -33,12 +33,16 @@ class Node {
     throw CatalogueError(file_, path_.empty() ? "top level" : path_, problem);
   }
   const std::string& path() const { return path_; }
+  // About a member that is not there.
+  [[noreturn]] void FailAt(const std::string& key, const std::string& problem) const {
+    throw CatalogueError(file_, Sub(key), problem);
+  }
 
   bool Has(const char* key) const { return j_.is_object() && j_.contains(key); }
   Node Get(const char* key) const {
     Object();
     auto it = j_.find(key);
-    if (it == j_.end()) Node(j_, Sub(key), file_).Fail("missing");
+    if (it == j_.end()) FailAt(key, "missing");
     return Node(*it, Sub(key), file_);
   }
   // Members that are not listed are typing mistakes more often than not.
@@ -47,7 +51,7 @@ class Node {
     for (auto it = j_.begin(); it != j_.end(); ++it) {
       bool known = false;
       for (const char* k : keys) known = known || it.key() == k;
-      if (!known) Node(*it, Sub(it.key()), file_).Fail("unknown field");
+      if (!known) FailAt(it.key(), "unknown field");
     }
   }
   std::vector<Node> Items(size_t minCount) const {
@@ -285,7 +289,8 @@ std::vector<Faces> ReadFaces(const Document& doc) {
       for (auto& [key, frames] : ReadAnimations(n.Get("animations"))) animations[key] = std::move(frames);
     for (const char* key : kFaceAnimationKeys) {
       auto it = animations.find(key);
-      if (it == animations.end()) n.Get("animations").Fail(std::string("no frames for \"") + key + "\"");
+      if (it == animations.end())
+        n.FailAt("animations", std::string("no frames for \"") + key + "\", here or in the shared animations");
       std::vector<Sprite>& sprites = *f.FramesFor(key);
       for (size_t i = 0; i < it->second.size(); ++i)
         sprites.push_back(MakeSprite(DrawFace(style, it->second[i], kFaceFrameSize), kFaceFrameSize,
