@@ -6,14 +6,7 @@
 
 namespace bf {
 
-PhysicsWorld* Collider2D::Link() const {
-  auto* self = const_cast<Collider2D*>(this);
-  if (!rt_.v.world) {
-    if (!IsAlive() || !owner()) return nullptr;
-    self->scene().GetService<PhysicsWorld>().Register(self);
-  }
-  return rt_.v.world;
-}
+PhysicsWorld* Collider2D::Link() const { return PhysicsWorld::LinkOf(this); }
 
 Collider2D::~Collider2D() {
   if (rt_.v.world) rt_.v.world->Unregister(this);

@@ -3,14 +3,7 @@
 
 namespace bf {
 
-PhysicsWorld* Joint2D::Link() const {
-  auto* self = const_cast<Joint2D*>(this);
-  if (!rt_.v.world) {
-    if (!IsAlive() || !owner()) return nullptr;
-    self->scene().GetService<PhysicsWorld>().Register(self);
-  }
-  return rt_.v.world;
-}
+PhysicsWorld* Joint2D::Link() const { return PhysicsWorld::LinkOf(this); }
 
 Joint2D::~Joint2D() {
   if (rt_.v.world) rt_.v.world->Unregister(this);

@@ -188,72 +188,59 @@ int PhysicsWorld::LayerOf(const Collider2D* c) { return c->rt_.v.layer; }
 // ---------------------------------------------------------------------------------------
 // Registration.
 
-void PhysicsWorld::Register(Rigidbody2D* rb) {
-  auto& rt = rb->rt_.v;
-  if (rt.world) return;
-  rt.world = this;
-  rt.tag.component = rb;
-  bodies_.push_back(rb);
-  dirty_ = true;
-}
-
-void PhysicsWorld::Register(Collider2D* c) {
+template <class T>
+void PhysicsWorld::Join(std::vector<T*>& list, T* c) {
   auto& rt = c->rt_.v;
   if (rt.world) return;
   rt.world = this;
   rt.tag.component = c;
-  colliders_.push_back(c);
+  list.push_back(c);
   dirty_ = true;
 }
 
-void PhysicsWorld::Register(Joint2D* j) {
-  auto& rt = j->rt_.v;
-  if (rt.world) return;
-  rt.world = this;
-  rt.tag.component = j;
-  joints_.push_back(j);
+template <class T>
+void PhysicsWorld::Leave(std::vector<T*>& list, T* c) {
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+  c->rt_.v.world = nullptr;
   dirty_ = true;
 }
+
+void PhysicsWorld::Register(Rigidbody2D* rb) { Join(bodies_, rb); }
+void PhysicsWorld::Register(Collider2D* c) { Join(colliders_, c); }
+void PhysicsWorld::Register(Joint2D* j) { Join(joints_, j); }
 
 void PhysicsWorld::Unregister(Rigidbody2D* rb) {
   if (rb->rt_.v.world != this) return;
   DestroyBody(rb);
-  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
-  rb->rt_.v.world = nullptr;
-  dirty_ = true;
+  Leave(bodies_, rb);
 }
 
 void PhysicsWorld::Unregister(Collider2D* c) {
   if (c->rt_.v.world != this) return;
   DestroyShapes(c);
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
-  c->rt_.v.world = nullptr;
-  dirty_ = true;
+  Leave(colliders_, c);
 }
 
 void PhysicsWorld::Unregister(Joint2D* j) {
   if (j->rt_.v.world != this) return;
   DestroyJoint(j);
-  joints_.erase(std::remove(joints_.begin(), joints_.end(), j), joints_.end());
-  j->rt_.v.world = nullptr;
-  dirty_ = true;
+  Leave(joints_, j);
+}
+
+template <class T>
+void PhysicsWorld::SweepList(std::vector<T*>& list) {
+  std::vector<T*> dead;
+  for (T* c : list)
+    if (!c->IsAlive()) dead.push_back(c);
+  for (T* c : dead) Unregister(c);
 }
 
 // Components destroyed since the last look lose their Box2D parts now, not at the end of
 // the frame: a destroyed object takes no further part in steps or queries.
 void PhysicsWorld::Sweep() {
-  std::vector<Joint2D*> deadJoints;
-  for (Joint2D* j : joints_)
-    if (!j->IsAlive()) deadJoints.push_back(j);
-  for (Joint2D* j : deadJoints) Unregister(j);
-  std::vector<Collider2D*> deadColliders;
-  for (Collider2D* c : colliders_)
-    if (!c->IsAlive()) deadColliders.push_back(c);
-  for (Collider2D* c : deadColliders) Unregister(c);
-  std::vector<Rigidbody2D*> deadBodies;
-  for (Rigidbody2D* rb : bodies_)
-    if (!rb->IsAlive()) deadBodies.push_back(rb);
-  for (Rigidbody2D* rb : deadBodies) Unregister(rb);
+  SweepList(joints_);
+  SweepList(colliders_);
+  SweepList(bodies_);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -74,6 +74,22 @@ class PhysicsWorld : public Service {
   class Filter;
   class Goodbye;
 
+  // Joins a component to its scene's world once; null for a dead or unattached one.
+  template <class T>
+  static PhysicsWorld* LinkOf(const T* c) {
+    T* self = const_cast<T*>(c);
+    if (!self->rt_.v.world) {
+      if (!c->IsAlive() || !c->owner()) return nullptr;
+      self->scene().template GetService<PhysicsWorld>().Register(self);
+    }
+    return self->rt_.v.world;
+  }
+  template <class T>
+  void Join(std::vector<T*>& list, T* c);
+  template <class T>
+  void Leave(std::vector<T*>& list, T* c);
+  template <class T>
+  void SweepList(std::vector<T*>& list);
   void Register(Rigidbody2D* rb);
   void Register(Collider2D* c);
   void Register(Joint2D* j);

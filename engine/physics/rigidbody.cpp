@@ -8,14 +8,7 @@ b2Vec2 B(Vec2 v) { return physics_detail::ToB2(v); }
 Vec2 V(b2Vec2 v) { return physics_detail::FromB2(v); }
 }  // namespace
 
-PhysicsWorld* Rigidbody2D::Link() const {
-  auto* self = const_cast<Rigidbody2D*>(this);
-  if (!rt_.v.world) {
-    if (!IsAlive() || !owner()) return nullptr;
-    self->scene().GetService<PhysicsWorld>().Register(self);
-  }
-  return rt_.v.world;
-}
+PhysicsWorld* Rigidbody2D::Link() const { return PhysicsWorld::LinkOf(this); }
 
 b2Body* Rigidbody2D::body() const {
   PhysicsWorld* w = Link();
