@@ -3,6 +3,15 @@
 // world includes physics_world.h.
 //
 // Units: metres, seconds, radians (counter-clockwise), kilograms.
+//
+// Contacts: after each fixed step, every begin-contact of that step reaches every component
+// of both colliders' objects (and of the body's object when the collider sits on a child):
+// OnTriggerEnter when either collider is a trigger, else OnCollisionEnter. In the Collision,
+// `other` is the other collider's object, `otherBody` the object of its Rigidbody2D (the
+// collider's own object when it has none), `contacts` the world contact points (none for
+// triggers), `normal` points from the hearer towards the other (zero for triggers) and
+// `relativeVelocity` is the other's velocity minus the hearer's at the first contact point.
+// A contact whose either side was destroyed by an earlier callback is not delivered.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
