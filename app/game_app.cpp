@@ -7,6 +7,8 @@
 #include <exception>
 #include <thread>
 
+#include "engine/audio/audio_service.h"
+#include "engine/platform/device.h"
 #include "engine/platform/input.h"
 #include "engine/platform/paths.h"
 #include "engine/render/camera.h"
@@ -120,6 +122,8 @@ int RunGame(const Options& options, const SceneBuilder& build) {
   if (window.isOpen()) width = window.width(), height = window.height();
 
   Scene scene(options.seed);
+  scene.GetService<AudioService>().Configure(options.headless, ctx.settings.soundDevice());
+  scene.GetService<Device>().headless = options.headless;
   Input& input = scene.GetService<Input>();
   RenderService& render = scene.GetService<RenderService>();
   render.SetScreenSize(width, height);
