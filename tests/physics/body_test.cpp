@@ -110,6 +110,21 @@ TEST_F(BodyTest, InactiveObjectsTakeNoPart) {
   EXPECT_LT(box->transform.position().y, -2.0f);  // no ground to stop it
 }
 
+TEST_F(BodyTest, ABodyAddedLaterTakesOverTheStaticColliders) {
+  Scene scene;
+  Box(scene, "ground", {0, 0}, {10, 1}, false);
+  GameObject* crate = Box(scene, "crate", {0, 3}, {1, 1}, false);
+  GameObject* lid = Box(scene, "lid", {0, 0.6f}, {1, 0.2f}, false, crate);
+  Frames(scene, 30);
+  EXPECT_EQ(crate->transform.position().y, 3);  // static so far
+  crate->AddComponent<Rigidbody2D>();
+  Frames(scene, 120);
+  EXPECT_NEAR(crate->transform.position().y, 1.0f, 0.02f);
+  EXPECT_EQ(lid->GetComponent<Collider2D>()->attachedRigidbody(), crate->GetComponent<Rigidbody2D>());
+  EXPECT_EQ(lid->GetComponent<Collider2D>()->body(), crate->GetComponent<Rigidbody2D>()->body());
+  EXPECT_NEAR(crate->GetComponent<Rigidbody2D>()->mass(), 1.2f, 1e-4f);
+}
+
 TEST_F(BodyTest, BodyOfANeverActivatedObjectLeavesWithIt) {
   Scene scene;
   GameObject* holder = scene.Instantiate({"holder", [](GameObject& o) {
