@@ -371,8 +371,6 @@ class Joint2D : public Component {
     PhysicsWorld* world = nullptr;
     PhysicsTag tag;
     b2Joint* joint = nullptr;
-    bool hadConnected = false;  // built with a connected body
-    Ref<Rigidbody2D> builtWith;
     bool configured = false;    // automatic distance taken
     uint64_t version = 1, builtVersion = 0;
   };

@@ -512,7 +512,6 @@ void PhysicsWorld::BuildJoint(Joint2D* j, Rigidbody2D* own, Rigidbody2D* other) 
   def.userData.pointer = reinterpret_cast<uintptr_t>(&rt.tag);
   rt.joint = world_->CreateJoint(&def);
   rt.builtVersion = rt.version;
-  rt.builtWith = other;
 }
 
 void PhysicsWorld::DestroyJoint(Joint2D* j) {
