@@ -22,7 +22,8 @@ float OriginAngle(int origin) {
   }
 }
 
-// Whether direction d (from the centre, y up) lies inside a pie of `amount` sweeping from
+// Whether direction d (from the centre, y up, in the unit square the rect is mapped to, so
+// the pie looks the same on any aspect) lies inside a pie of `amount` sweeping from
 // `origin`, clockwise or not.
 bool InPie(Vec2 d, int origin, float amount, bool clockwise) {
   if (amount >= 1) return true;
@@ -43,13 +44,27 @@ Vec2 RayToEdge(const Rect& r, float angle) {
   return c + d * std::min(tx, ty);
 }
 
-// The pie as a polygon inside r: centre, then the edge along the sweep.
+// The pie as a polygon inside r: the centre, where the sweep starts on the edge, every
+// corner it passes, and where it ends. Straight edges between corners make it exact. Angles
+// are taken in the unit square, as InPie does.
 std::vector<Vec2> PiePolygon(const Rect& r, int origin, float amount, bool clockwise) {
+  const Rect unit{-1, -1, 2, 2};
+  const float a0 = OriginAngle(origin), dir = clockwise ? -1.0f : 1.0f, sweep = amount * 2 * kPi;
+  std::vector<std::pair<float, Vec2>> along;  // (swept angle, unit point)
+  const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (Vec2 k : corners) {
+    float a = (std::atan2(k.y, k.x) - a0) * dir;
+    a = std::fmod(a, 2 * kPi);
+    if (a < 0) a += 2 * kPi;
+    if (a > 0 && a < sweep) along.push_back({a, k});
+  }
+  std::sort(along.begin(), along.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Vec2> unitPts{{0, 0}, RayToEdge(unit, a0)};
+  for (const auto& [a, k] : along) unitPts.push_back(k);
+  unitPts.push_back(RayToEdge(unit, a0 + dir * sweep));
+  const Vec2 c = r.Center();
   std::vector<Vec2> pts;
-  pts.push_back(r.Center());
-  const int steps = std::max(2, static_cast<int>(std::ceil(amount * 64)));
-  float a0 = OriginAngle(origin), sweep = amount * 2 * kPi * (clockwise ? -1.0f : 1.0f);
-  for (int i = 0; i <= steps; ++i) pts.push_back(RayToEdge(r, a0 + sweep * static_cast<float>(i) / steps));
+  for (Vec2 u : unitPts) pts.push_back({c.x + u.x * r.w * 0.5f, c.y + u.y * r.h * 0.5f});
   return pts;
 }
 
@@ -108,7 +123,9 @@ bool UIImage::HitTest(Vec2 local) const {
     case FillMethod::Vertical:
       return fillOrigin == 1 ? local.y >= r.y + r.h * (1 - f) : local.y <= r.y + r.h * f;
     case FillMethod::Radial360:
-      return InPie(local - r.Center(), fillOrigin, f, fillClockwise);
+      return r.w > 0 && r.h > 0 &&
+             InPie({(local.x - r.Center().x) * 2 / r.w, (local.y - r.Center().y) * 2 / r.h}, fillOrigin, f,
+                   fillClockwise);
   }
   return true;
 }
@@ -132,8 +149,8 @@ const Image& UIImage::RadialImage() {
   float f = Clamp01(fillAmount);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      // Texel centre relative to the picture's centre, y up.
-      Vec2 d{x + 0.5f - w * 0.5f, h * 0.5f - (y + 0.5f)};
+      // Texel centre relative to the picture's centre, y up, in the unit square.
+      Vec2 d{(x + 0.5f) * 2 / w - 1, 1 - (y + 0.5f) * 2 / h};
       if (InPie(d, fillOrigin, f, fillClockwise)) c.image.At(x, y) = src.At(x0 + x, y0 + y);
     }
   return c.image;

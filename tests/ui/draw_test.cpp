@@ -70,6 +70,30 @@ TEST_F(DrawTest, StraightFillsShowTheirShare) {
   EXPECT_TRUE(IsBlack(270 - 30, 480 + 25));
 }
 
+TEST_F(DrawTest, RadialFillOfAPictureMatchesWhatItCatches) {
+  auto tex = std::make_shared<Image>(MakeImage(64, 32, PackPremultiplied(kRed)));
+  UIImage* timer = ui.Image(nullptr, "timer", {0, 0}, {400, 200});  // 200 x 100 px, not square
+  timer->sprite = Sprite::Create(tex);
+  timer->type = ImageType::Filled;
+  timer->fillMethod = FillMethod::Radial360;
+  timer->fillOrigin = 2;  // from the top
+  timer->fillClockwise = true;
+  timer->fillAmount = 0.375f;  // top, right, and on to the bottom-right corner
+  Render();
+  struct Probe {
+    Vec2 local;  // canvas units from the centre, y up
+    bool shown;
+  };
+  const Probe probes[] = {{{100, 80}, true}, {{180, -20}, true}, {{150, -60}, true},
+                          {{-100, 80}, false}, {{60, -90}, false}, {{-150, -50}, false}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(::testing::Message() << p.local.x << "," << p.local.y);
+    int px = 270 + static_cast<int>(p.local.x / 2), py = 480 - static_cast<int>(p.local.y / 2);
+    EXPECT_EQ(IsRed(px, py), p.shown);
+    EXPECT_EQ(timer->HitTest(p.local), p.shown);
+  }
+}
+
 TEST_F(DrawTest, SpritesStretchOrKeepTheirAspect) {
   // Red on the left half, blue on the right (wide enough that filtering blends only the seam).
   auto tex = std::make_shared<Image>(MakeImage(8, 4));
