@@ -1,0 +1,72 @@
+#include "game/stage_play.h"
+
+#include <algorithm>
+
+#include "data/data_control.h"
+#include "data/resource_control.h"
+#include "engine/platform/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "game/camera_control.h"
+#include "game/cup_template.h"
+#include "game/game_control.h"
+#include "game/sound_control.h"
+#include "game/touch_effect.h"
+#include "ui/hud/ui_control.h"
+
+namespace bf {
+
+namespace {
+constexpr float kCameraDepth = -10;     // the child camera sits in front of the stage
+constexpr int kBackgroundOrder = -100;  // behind everything of the stage
+}  // namespace
+
+StagePlay AddStagePlay(GameObject& root) {
+  Scene& scene = root.scene();
+  // Taps are read from the first touch of this frame.
+  scene.GetService<Input>();
+
+  StagePlay out;
+  out.stageParent = root.AddChild("StageParent");
+
+  GameObject* rig = root.AddChild("CameraRig");
+  GameObject* cam = rig->AddChild("Main Camera");
+  cam->transform.z = kCameraDepth;
+  cam->AddComponent<Camera>();
+  GameObject* bg = rig->AddChild("Background");
+  auto* bgRenderer = bg->AddComponent<SpriteRenderer>();
+  bgRenderer->sortingOrder = kBackgroundOrder;
+  out.camera = rig->AddComponent<CameraControl>();
+
+  GameObject* gcObj = root.AddChild("GameControl");
+  out.game = gcObj->AddComponent<GameControl>();
+  out.game->_StageParent = out.stageParent;
+  out.game->camera = out.camera;
+  out.game->bgRenderer = bgRenderer;
+
+  out.sound = AddSoundControl(root);
+  return out;
+}
+
+void FillStagePlayCatalogue(ResourceControl& catalogue) {
+  catalogue.touchEffect = MakeTouchEffectTemplate();
+  for (Cups& cup : catalogue.cupData) {
+    CupLook look;
+    look.key = cup.cupKey;
+    // The rim tells the grades apart; the liquid carries the cup's own colour.
+    static const Color kRims[3] = {Color::Bytes(250, 250, 252), Color::Bytes(150, 205, 255),
+                                   Color::Bytes(255, 205, 90)};
+    look.rim = kRims[std::clamp(cup.grade, 1, 3) - 1];
+    cup.cupIngamePrefab = MakeCupTemplate(look);
+  }
+}
+
+void PlayLastTriedStage() {
+  GameControl* gc = GameControl::_instance;
+  if (!gc) return;
+  gc->SetStage(DataControl::USER_DATA.lastTryStage);
+  if (UIControl::_instance) UIControl::_instance->HideGamestarter();
+  gc->GameStart();
+}
+
+}  // namespace bf
