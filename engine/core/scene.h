@@ -5,6 +5,7 @@
 //   4 updates  5 routines  6 late systems (tweens)  7 render  8 end-of-frame routines
 //   9 deferred destroys
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,7 +127,8 @@ class Scene {
   std::vector<GameObject*> doomed_;
   std::vector<Component*> doomedComponents_;
   std::vector<std::shared_ptr<RoutineState>> routines_;
-  std::vector<std::function<void(float)>> systems_[4];
+  // A deque: a system may add another while it runs without moving itself.
+  std::deque<std::function<void(float)>> systems_[4];
   std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
   std::vector<std::type_index> serviceOrder_;
   double fixedAccumulator_ = 0;

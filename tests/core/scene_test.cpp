@@ -49,3 +49,23 @@ TEST(Scene, FrameOrderAndHooks) {
 
 }  // namespace
 }  // namespace bf
+
+namespace bf {
+namespace {
+
+TEST(Scene, SystemMayAddSystemsWhileRunning) {
+  Scene scene;
+  int added = 0, ran = 0;
+  scene.AddSystem(Phase::Late, [&](float) {
+    // Enough additions to force any vector to grow under the running call.
+    if (added == 0)
+      for (int i = 0; i < 64; ++i, ++added) scene.AddSystem(Phase::Late, [&](float) { ++ran; });
+  });
+  scene.Tick(1.0f / 60);
+  scene.Tick(1.0f / 60);
+  EXPECT_EQ(added, 64);
+  EXPECT_EQ(ran, 128);
+}
+
+}  // namespace
+}  // namespace bf
