@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +55,54 @@ inline uint32_t LerpPixel(uint32_t p, uint32_t q, uint32_t w) {  // w in 0..256 
   uint32_t rb = (((p & 0x00FF00FFu) * iw + (q & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
   uint32_t ga = (((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
   return rb | ga;
+}
+
+// The inner run of an image draw: n pixels wholly inside the quad, every bilinear sample's
+// four texels inside the texture, stepping 16.16 texel coordinates.
+void BilinearRun(uint32_t* d, int n, const uint32_t* src, int stride, int32_t U, int32_t V, int32_t dU,
+                 int32_t dV, const Tint& t) {
+  const bool white = t.white;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128), full = _mm_set1_epi16(256);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i tintv = _mm_setr_epi16(static_cast<int16_t>(t.r), static_cast<int16_t>(t.g),
+                                       static_cast<int16_t>(t.b), static_cast<int16_t>(t.a), 0, 0, 0, 0);
+  for (int i = 0; i < n; ++i, U += dU, V += dV) {
+    const uint32_t* r0 = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
+    __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+    __m128i bot = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bot), zero)) == 0xFFFF) continue;  // clear texels
+    __m128i fv = _mm_set1_epi16(static_cast<int16_t>((static_cast<uint32_t>(V) >> 8) & 0xFF));
+    __m128i fu = _mm_set1_epi16(static_cast<int16_t>((static_cast<uint32_t>(U) >> 8) & 0xFF));
+    top = _mm_unpacklo_epi8(top, zero);  // left and right texel, 4 x 16 bits each
+    bot = _mm_unpacklo_epi8(bot, zero);
+    // Down the rows, then across: weights sum to 256, so no lane passes 16 bits.
+    __m128i col = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, fv)), _mm_mullo_epi16(bot, fv)), round), 8);
+    __m128i prod = _mm_mullo_epi16(col, _mm_unpacklo_epi64(_mm_sub_epi16(full, fu), fu));
+    __m128i px = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(prod, _mm_srli_si128(prod, 8)), round), 8);
+    if (!white) px = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px, tintv), round), 8);
+    int sa = _mm_extract_epi16(px, 3);
+    if (sa == 0) continue;
+    if (sa < 255) {
+      // Source over: src + dst * (255 - sa) / 255.
+      __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[i])), zero);
+      __m128i m = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, _mm_shufflelo_epi16(px, 0xFF))), round);
+      px = _mm_add_epi16(px, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+    }
+    d[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, zero)));
+  }
+#else
+  for (int i = 0; i < n; ++i, U += dU, V += dV) {
+    const uint32_t* r0 = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
+    if ((r0[0] | r0[1] | r0[stride] | r0[stride + 1]) == 0) continue;
+    uint32_t fu = (static_cast<uint32_t>(U) >> 8) & 0xFF, fv = (static_cast<uint32_t>(V) >> 8) & 0xFF;
+    uint32_t s = LerpPixel(LerpPixel(r0[0], r0[1], fu), LerpPixel(r0[stride], r0[stride + 1], fu), fv);
+    if (s == 0) continue;
+    if (!white) s = t.Apply(s);
+    d[i] = (s >> 24) == 255 ? s : BlendOver(d[i], s);
+  }
+#endif
 }
 
 // Signed-area coverage accumulation: each edge adds its exact area contribution to the
@@ -547,8 +599,7 @@ void Canvas::DrawImage(const Image& img, Rect dst, Color tint) {
   DrawImage(img, m, tint);
 }
 
-Affine2 SnapToPixels(const Affine2& m) {
-  constexpr float e = 0.02f;
+Affine2 SnapToPixels(const Affine2& m, float e) {
   if (std::fabs(m.a.x - 1) < e && std::fabs(m.a.y) < 1e-4f && std::fabs(m.b.x) < 1e-4f &&
       std::fabs(m.b.y - 1) < e)
     return {{1, 0}, {0, 1}, {std::round(m.t.x), std::round(m.t.y)}};
@@ -641,32 +692,58 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
     limit(v0, dvdx, -hv, H + hv);
     int xa = static_cast<int>(lo), xb = static_cast<int>(hi);
     if (xb <= xa) continue;
+    // Inside that run, the pixels wholly within the quad whose four samples are all inside
+    // the texture take the fast path: fixed-point steps, no clamps, no edge coverage.
+    float ilo = lo, ihi = hi;
+    auto inner = [&](float base, float slope, float a, float b) {
+      if (a >= b) { ihi = ilo; return; }
+      if (std::fabs(slope) < 1e-12f) {
+        if (base < a || base > b) ihi = ilo;
+        return;
+      }
+      float ta = (a - base) / slope, tb = (b - base) / slope;
+      if (ta > tb) std::swap(ta, tb);
+      ilo = std::max(ilo, std::ceil(ta));
+      ihi = std::min(ihi, std::floor(tb) + 1);
+    };
+    constexpr float kSafe = 1.0f / 64;  // room for the fixed-point drift along a row
+    inner(u0, dudx, std::max(0.5f, hu) + kSafe, W - std::max(0.5f, hu) - kSafe);
+    inner(v0, dvdx, std::max(0.5f, hv) + kSafe, H - std::max(0.5f, hv) - kSafe);
+    int ia = std::clamp(static_cast<int>(ilo), xa, xb), ib = std::clamp(static_cast<int>(ihi), ia, xb);
     uint32_t* d = dstPx + static_cast<size_t>(y) * dw;
-    float u = u0 + dudx * static_cast<float>(xa), v = v0 + dvdx * static_cast<float>(xa);
-    for (int x = xa; x < xb; ++x, u += dudx, v += dvdx) {
-      float eu = std::min(u, W - u) * ku + 0.5f;
-      float ev = std::min(v, H - v) * kv + 0.5f;
-      if (eu <= 0 || ev <= 0) continue;
-      float cov = std::min(eu, 1.0f) * std::min(ev, 1.0f);
+    auto edgePixel = [&](int x) {
+      float u = u0 + dudx * static_cast<float>(x), v = v0 + dvdx * static_cast<float>(x);
       // Bilinear sample of texel centres, clamped to the edge texels.
       float su = std::clamp(u, 0.5f, maxU) - 0.5f, sv = std::clamp(v, 0.5f, maxV) - 0.5f;
       int iu = static_cast<int>(su), iv = static_cast<int>(sv);
-      uint32_t fu = static_cast<uint32_t>((su - static_cast<float>(iu)) * 256.0f);
-      uint32_t fv = static_cast<uint32_t>((sv - static_cast<float>(iv)) * 256.0f);
       int iu1 = std::min(iu + 1, sw - 1), iv1 = std::min(iv + 1, sh - 1);
       const uint32_t* r0 = srcPx + static_cast<size_t>(iv) * stride;
       const uint32_t* r1 = srcPx + static_cast<size_t>(iv1) * stride;
-      uint32_t top = LerpPixel(r0[iu], r0[iu1], fu);
-      uint32_t bot = LerpPixel(r1[iu], r1[iu1], fu);
-      uint32_t s = LerpPixel(top, bot, fv);
-      if (s == 0) continue;
+      uint32_t p00 = r0[iu], p01 = r0[iu1], p10 = r1[iu], p11 = r1[iu1];
+      if ((p00 | p01 | p10 | p11) == 0) return;  // clear margins of sprites end here
+      float eu = std::min(u, W - u) * ku + 0.5f;
+      float ev = std::min(v, H - v) * kv + 0.5f;
+      if (eu <= 0 || ev <= 0) return;
+      float cov = std::min(eu, 1.0f) * std::min(ev, 1.0f);
+      uint32_t fu = static_cast<uint32_t>((su - static_cast<float>(iu)) * 256.0f);
+      uint32_t fv = static_cast<uint32_t>((sv - static_cast<float>(iv)) * 256.0f);
+      uint32_t s = LerpPixel(LerpPixel(p00, p01, fu), LerpPixel(p10, p11, fu), fv);
+      if (s == 0) return;
       if (!t.white) s = t.Apply(s);
       if (cov < 0.999f) s = ScalePixel(s, static_cast<uint32_t>(cov * 256.0f + 0.5f));
       d[x] = BlendOver(d[x], s);
+    };
+    for (int x = xa; x < ia; ++x) edgePixel(x);
+    if (ib > ia) {
+      // 16.16 texel coordinates of the sample's top-left texel centre.
+      int32_t U = static_cast<int32_t>((u0 + dudx * static_cast<float>(ia) - 0.5f) * 65536.0f);
+      int32_t V = static_cast<int32_t>((v0 + dvdx * static_cast<float>(ia) - 0.5f) * 65536.0f);
+      const int32_t dU = static_cast<int32_t>(dudx * 65536.0f), dV = static_cast<int32_t>(dvdx * 65536.0f);
+      BilinearRun(d + ia, ib - ia, srcPx, stride, U, V, dU, dV, t);
     }
+    for (int x = ib; x < xb; ++x) edgePixel(x);
   }
 }
-
 bool SavePng(const Image& img, const std::string& path) {
   if (img.Empty() || img.pixels.size() < static_cast<size_t>(img.width) * img.height) {
     std::fprintf(stderr, "screenshot: nothing to write to %s (empty frame)\n", path.c_str());

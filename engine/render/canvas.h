@@ -103,7 +103,7 @@ class Canvas {
 
 // A map that is nearly unscaled and unrotated, moved onto whole pixels (crisp text and icons);
 // any other map unchanged.
-Affine2 SnapToPixels(const Affine2& m);
+Affine2 SnapToPixels(const Affine2& m, float scaleTolerance = 0.02f);
 
 // Writes a PNG; false (and a line on stderr) when the file cannot be written.
 bool SavePng(const Image& img, const std::string& path);

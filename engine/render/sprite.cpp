@@ -76,7 +76,8 @@ void Renderer::OnDestroy() {
 void SpriteRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   if (!sprite.valid() || color.a <= 0) return;
   Affine2 m = worldToPixel * gameObject().transform.WorldMatrix() * sprite.LocalFromTexel(flipX, flipY);
-  canvas.DrawImageRegion(*sprite.texture, sprite.textureRect(), m, color);
+  // Art made at the size it is shown lands on whole pixels: a straight copy, crisp.
+  canvas.DrawImageRegion(*sprite.texture, sprite.textureRect(), SnapToPixels(m, 1e-3f), color);
 }
 
 Rect SpriteRenderer::bounds() const {
