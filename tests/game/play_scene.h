@@ -57,7 +57,7 @@ inline StageDef MakeTestStage(int s1 = 30, int s2 = 60, int s3 = 90, float drop 
   plank.shape.size = {2.0f, 0.3f};
   plank.flags.isFixedObject = true;
   d.objects.push_back(plank);
-  d.goal.name = "Platform";
+  d.goal.name = "GOAL_Platform";  // the file loader adds the prefix; built in code we give it
   d.goal.position = {0, -drop};
   d.goal.shape.size = {4.0f, 0.3f};
   d.goal.look = StageLook::Goal;
