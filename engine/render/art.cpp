@@ -18,18 +18,12 @@ namespace art {
 
 namespace {
 
-float Area(const std::vector<Vec2>& p) {
-  float a = 0;
-  for (size_t i = 0; i < p.size(); ++i) a += Cross(p[i], p[(i + 1) % p.size()]);
-  return 0.5f * a;
-}
-
 // Moves every edge of a simple polygon inwards by d (mitred corners, limited at sharp tips).
 std::vector<Vec2> Inset(const std::vector<Vec2>& pts, float d) {
   size_t n = pts.size();
   if (n < 3 || d <= 0) return pts;
   // Inward normal side depends on winding (y down image space).
-  float sign = Area(pts) > 0 ? 1.0f : -1.0f;
+  float sign = SignedArea(pts) > 0 ? 1.0f : -1.0f;
   std::vector<Vec2> out(n);
   for (size_t i = 0; i < n; ++i) {
     Vec2 prev = pts[(i + n - 1) % n], cur = pts[i], next = pts[(i + 1) % n];
@@ -60,13 +54,7 @@ Image Shape(int width, int height, const std::vector<Vec2>& outer, const std::ve
 }  // namespace
 
 std::vector<Vec2> CirclePoints(Vec2 centre, float radius, int segments) {
-  int n = segments > 2 ? segments : std::clamp(static_cast<int>(std::ceil(radius * 1.2f)), 16, 256);
-  std::vector<Vec2> pts(n);
-  for (int i = 0; i < n; ++i) {
-    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-    pts[i] = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
-  }
-  return pts;
+  return CirclePolygon(centre, radius, segments);
 }
 
 std::vector<Vec2> RoundedRectPoints(Rect r, float radius, int segmentsPerCorner) {
@@ -166,15 +154,7 @@ std::optional<Image> RasterizeSvg(const std::string& svgText, int width, int hei
     auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
     for (int x = 0; x < s->w; ++x) {
       if (ox + x < 0 || ox + x >= width) continue;
-      uint32_t p = row[x], a = p >> 24;
-      uint32_t out = p;
-      if (a == 0) {
-        out = 0;
-      } else if (a < 255) {
-        auto pm = [a](uint32_t v) { return (v * a + 127) / 255; };
-        out = pm(p & 0xFF) | (pm((p >> 8) & 0xFF) << 8) | (pm((p >> 16) & 0xFF) << 16) | (a << 24);
-      }
-      img.At(ox + x, oy + y) = out;
+      img.At(ox + x, oy + y) = PremultiplyPixel(row[x]);
     }
   }
   SDL_FreeSurface(s);

@@ -62,12 +62,7 @@ Rect Camera::WorldViewRect() const {
   Affine2 inv = WorldToPixel().Inverse();
   float w = static_cast<float>(pixelWidth()), h = static_cast<float>(pixelHeight());
   Vec2 c[4] = {inv.Apply({0, 0}), inv.Apply({w, 0}), inv.Apply({w, h}), inv.Apply({0, h})};
-  float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-  for (Vec2 p : c) {
-    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return BoundsOf(c);
 }
 
 Camera* Camera::main() {

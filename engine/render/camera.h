@@ -2,6 +2,7 @@
 #pragma once
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/canvas.h"
 
 namespace bf {
 

@@ -169,12 +169,7 @@ class CoverageRaster {
   void AddPolygon(std::span<const Vec2> pts, bool forceCcw = false) {
     size_t n = pts.size();
     if (n < 3) return;
-    bool flip = false;
-    if (forceCcw) {
-      float area = 0;
-      for (size_t i = 0; i < n; ++i) area += Cross(pts[i], pts[(i + 1) % n]);
-      flip = area < 0;
-    }
+    bool flip = forceCcw && SignedArea(pts) < 0;
     for (size_t i = 0; i < n; ++i) {
       Vec2 a = pts[i], b = pts[(i + 1) % n];
       if (flip) AddLine(b, a); else AddLine(a, b);
@@ -292,22 +287,6 @@ struct PaintSampler {
   }
 };
 
-float SignedArea(std::span<const Vec2> pts) {
-  float a = 0;
-  for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);
-  return 0.5f * a;
-}
-
-std::vector<Vec2> CircleOutline(Vec2 c, float r) {
-  int n = std::clamp(static_cast<int>(std::ceil(r * 1.2f)), 12, 256);
-  std::vector<Vec2> pts(n);
-  for (int i = 0; i < n; ++i) {
-    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-    pts[i] = {c.x + r * std::cos(a), c.y + r * std::sin(a)};
-  }
-  return pts;
-}
-
 bool InitImageLib() {
   static bool done = [] {
     IMG_Init(IMG_INIT_PNG);
@@ -317,6 +296,32 @@ bool InitImageLib() {
 }
 
 }  // namespace
+
+float SignedArea(std::span<const Vec2> pts) {
+  float a = 0;
+  for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);
+  return 0.5f * a;
+}
+
+std::vector<Vec2> CirclePolygon(Vec2 c, float r, int segments) {
+  int n = segments > 2 ? segments : std::clamp(static_cast<int>(std::ceil(r * 1.2f)), 16, 256);
+  std::vector<Vec2> pts(n);
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+    pts[i] = {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+  }
+  return pts;
+}
+
+Rect BoundsOf(std::span<const Vec2> points) {
+  if (points.empty()) return {};
+  float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (Vec2 p : points) {
+    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 
 Image MakeImage(int w, int h, uint32_t fill) {
   Image img;
@@ -330,6 +335,20 @@ uint32_t PackPremultiplied(Color c) {
   float a = Clamp01(c.a);
   uint32_t r = ToByte(Clamp01(c.r) * a), g = ToByte(Clamp01(c.g) * a), b = ToByte(Clamp01(c.b) * a);
   return r | (g << 8) | (b << 16) | (ToByte(a) << 24);
+}
+
+uint32_t PremultiplyPixel(uint32_t p) {
+  uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  return ScalePixel(p & 0x00FFFFFFu, a + (a >> 7)) | (a << 24);
+}
+
+uint32_t UnpremultiplyPixel(uint32_t p) {
+  uint32_t a = p >> 24;
+  if (a == 255 || a == 0) return a == 0 ? 0 : p;
+  auto un = [a](uint32_t v) { return std::min(255u, (v * 255 + a / 2) / a); };
+  return un(p & 0xFF) | (un((p >> 8) & 0xFF) << 8) | (un((p >> 16) & 0xFF) << 16) | (a << 24);
 }
 
 Color UnpackPremultiplied(uint32_t px) {
@@ -440,7 +459,7 @@ void Canvas::FillRect(Rect r, Color c) {
 void Canvas::FillCircle(Vec2 c, float radius, Color color) {
   if (radius <= 0) return;
   if (radius < 1.5f) {  // tiny dots: the exact-area path keeps their weight right
-    auto pts = CircleOutline(c, radius);
+    auto pts = CirclePolygon(c, radius);
     FillPolygon(pts, color);
     return;
   }
@@ -574,7 +593,7 @@ void Canvas::StrokePolyline(std::span<const Vec2> points, std::span<const float>
   for (size_t i = 0; i < m; ++i) {
     bool inner = closed ? m > 2 : (i > 0 && i + 1 < m);
     if (!inner || ws[i] <= 0) continue;
-    auto circ = CircleOutline(pts[i], ws[i] * 0.5f);
+    auto circ = CirclePolygon(pts[i], ws[i] * 0.5f);
     if (SignedArea(circ) < 0) std::reverse(circ.begin(), circ.end());
     pieces.push_back(std::move(circ));
   }
@@ -584,9 +603,9 @@ void Canvas::StrokePolyline(std::span<const Vec2> points, std::span<const float>
 void Canvas::StrokeCircle(Vec2 center, float radius, float width, Color c) {
   if (width <= 0 || radius <= 0) return;
   float ro = radius + width * 0.5f, ri = std::max(0.0f, radius - width * 0.5f);
-  std::vector<std::vector<Vec2>> ring{CircleOutline(center, ro)};
+  std::vector<std::vector<Vec2>> ring{CirclePolygon(center, ro)};
   if (ri > 0) {
-    auto in = CircleOutline(center, ri);
+    auto in = CirclePolygon(center, ri);
     std::reverse(in.begin(), in.end());
     ring.push_back(std::move(in));
   }
@@ -758,16 +777,7 @@ bool SavePng(const Image& img, const std::string& path) {
   // PNG stores straight alpha.
   for (int y = 0; y < img.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-    for (int x = 0; x < img.width; ++x) {
-      uint32_t p = img.At(x, y);
-      uint32_t a = p >> 24;
-      if (a == 255 || a == 0) {
-        row[x] = a == 0 ? 0 : p;
-        continue;
-      }
-      auto un = [a](uint32_t v) { return std::min(255u, (v * 255 + a / 2) / a); };
-      row[x] = un(p & 0xFF) | (un((p >> 8) & 0xFF) << 8) | (un((p >> 16) & 0xFF) << 16) | (a << 24);
-    }
+    for (int x = 0; x < img.width; ++x) row[x] = UnpremultiplyPixel(img.At(x, y));
   }
   int rc = IMG_SavePNG(s, path.c_str());
   SDL_FreeSurface(s);
@@ -794,10 +804,7 @@ std::optional<Image> LoadImageFile(const std::string& path) {
   Image img = MakeImage(s->w, s->h);
   for (int y = 0; y < s->h; ++y) {
     auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      uint32_t p = row[x], a = p >> 24;
-      img.At(x, y) = a == 255 ? p : (a == 0 ? 0 : (ScalePixel(p & 0x00FFFFFFu, a + (a >> 7)) | (a << 24)));
-    }
+    for (int x = 0; x < s->w; ++x) img.At(x, y) = PremultiplyPixel(row[x]);
   }
   SDL_FreeSurface(s);
   return img;

@@ -25,6 +25,9 @@ Image MakeImage(int w, int h, uint32_t fill = 0);
 
 // A straight colour packed as a premultiplied pixel (what Image stores).
 uint32_t PackPremultiplied(Color c);
+// A straight-alpha RGBA8 pixel (as files store them) to premultiplied, and back.
+uint32_t PremultiplyPixel(uint32_t straight);
+uint32_t UnpremultiplyPixel(uint32_t premultiplied);
 // A premultiplied pixel back to a straight colour (alpha 0 gives transparent black).
 Color UnpackPremultiplied(uint32_t px);
 // Source-over of one premultiplied pixel onto another.
@@ -100,6 +103,14 @@ class Canvas {
   Image image_;
   std::vector<Rect> clips_;
 };
+
+// Geometry shared by the drawers.
+// The signed area (positive when the points turn from +x towards +y).
+float SignedArea(std::span<const Vec2> points);
+// A regular polygon standing for a circle; segments 0 picks enough for its size in pixels.
+std::vector<Vec2> CirclePolygon(Vec2 centre, float radius, int segments = 0);
+// Axis-aligned bounds of points (an empty rect at the origin for none).
+Rect BoundsOf(std::span<const Vec2> points);
 
 // A map that is nearly unscaled and unrotated, moved onto whole pixels (crisp text and icons);
 // any other map unchanged.

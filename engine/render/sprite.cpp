@@ -13,14 +13,11 @@ namespace {
 // Pixels per world unit of a map (its area scale; cameras scale both axes alike).
 float MapScale(const Affine2& m) { return std::sqrt(std::fabs(Cross(m.a, m.b))); }
 
+// A local circle through a map: enough segments for its size on screen.
 std::vector<Vec2> Ellipse(const Affine2& m, Vec2 c, float r) {
   float px = r * std::max(m.ApplyVector({1, 0}).Length(), m.ApplyVector({0, 1}).Length());
-  int n = std::clamp(static_cast<int>(std::ceil(px * 1.2f)), 12, 256);
-  std::vector<Vec2> pts(n);
-  for (int i = 0; i < n; ++i) {
-    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-    pts[i] = m.Apply({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
+  std::vector<Vec2> pts = CirclePolygon(c, r, std::clamp(static_cast<int>(std::ceil(px * 1.2f)), 16, 256));
+  for (Vec2& p : pts) p = m.Apply(p);
   return pts;
 }
 
@@ -85,12 +82,7 @@ Rect SpriteRenderer::bounds() const {
   Rect r = sprite.textureRect();
   Affine2 m = gameObject().transform.WorldMatrix() * sprite.LocalFromTexel(flipX, flipY);
   Vec2 c[4] = {m.Apply({0, 0}), m.Apply({r.w, 0}), m.Apply({r.w, r.h}), m.Apply({0, r.h})};
-  float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-  for (Vec2 p : c) {
-    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return BoundsOf(c);
 }
 
 // --- LineRenderer ---------------------------------------------------------
@@ -189,9 +181,7 @@ void ShapeRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
       p.reserve(poly.size());
       for (Vec2 v : poly) p.push_back(m.Apply(v));
       // Paths join: wind them all the same way.
-      float area = 0;
-      for (size_t i = 0; i < p.size(); ++i) area += Cross(p[i], p[(i + 1) % p.size()]);
-      if (area < 0) std::reverse(p.begin(), p.end());
+      if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
       paths.push_back(std::move(p));
     }
   }
