@@ -16,9 +16,21 @@ namespace bf {
 
 namespace {
 
+// Float pixel positions to ints without overflow (far-off or broken input stays far off).
+inline int PixelFloor(float v) {
+  if (!(v > -16777216.0f)) return -16777216;
+  if (v > 16777216.0f) return 16777216;
+  return static_cast<int>(std::floor(v));
+}
+inline int PixelCeil(float v) {
+  if (!(v > -16777216.0f)) return -16777216;
+  if (v > 16777216.0f) return 16777216;
+  return static_cast<int>(std::ceil(v));
+}
+
 inline uint32_t ToByte(float v) {
   v = v * 255.0f + 0.5f;
-  return v <= 0 ? 0u : (v >= 255 ? 255u : static_cast<uint32_t>(v));
+  return !(v > 0) ? 0u : (v >= 255 ? 255u : static_cast<uint32_t>(v));  // NaN counts as 0
 }
 
 // Scales every channel of a premultiplied pixel by k/256 (k in 0..256).
@@ -212,7 +224,7 @@ class CoverageRaster {
     float dxdy = (q.x - p.x) / (q.y - p.y);
     float x = p.x;
     int yStart = std::max(0, static_cast<int>(p.y));
-    int yEnd = std::min(h_, static_cast<int>(std::ceil(q.y)));
+    int yEnd = std::min(h_, PixelCeil(q.y));
     for (int y = yStart; y < yEnd; ++y) {
       float* row = &acc_[static_cast<size_t>(y) * stride_];
       float dy = std::min(static_cast<float>(y + 1), q.y) - std::max(static_cast<float>(y), p.y);
@@ -304,7 +316,7 @@ float SignedArea(std::span<const Vec2> pts) {
 }
 
 std::vector<Vec2> CirclePolygon(Vec2 c, float r, int segments) {
-  int n = segments > 2 ? segments : std::clamp(static_cast<int>(std::ceil(r * 1.2f)), 16, 256);
+  int n = segments > 2 ? segments : std::clamp(PixelCeil(r * 1.2f), 16, 256);
   std::vector<Vec2> pts(n);
   for (int i = 0; i < n; ++i) {
     float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
@@ -372,7 +384,7 @@ Canvas::PixelBox Canvas::ClipBox() const {
   if (!clips_.empty()) {
     const Rect& r = clips_.back();
     // Pixels whose centres lie inside the clip.
-    auto edge = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+    auto edge = [](float v) { return PixelCeil(v - 0.5f); };
     b.x0 = std::max(b.x0, edge(r.x));
     b.y0 = std::max(b.y0, edge(r.y));
     b.x1 = std::min(b.x1, edge(r.x + r.w));
@@ -418,21 +430,22 @@ void Canvas::Clear(Color c) {
 void Canvas::FillRect(Rect r, Color c) {
   if (r.w < 0) { r.x += r.w; r.w = -r.w; }
   if (r.h < 0) { r.y += r.h; r.h = -r.h; }
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return;
   uint32_t src = PackPremultiplied(c);
   if (src == 0) return;
   PixelBox b = ClipBox();
   float fx0 = r.x, fy0 = r.y, fx1 = r.x + r.w, fy1 = r.y + r.h;
-  int x0 = std::max(b.x0, static_cast<int>(std::floor(fx0)));
-  int y0 = std::max(b.y0, static_cast<int>(std::floor(fy0)));
-  int x1 = std::min(b.x1, static_cast<int>(std::ceil(fx1)));
-  int y1 = std::min(b.y1, static_cast<int>(std::ceil(fy1)));
+  int x0 = std::max(b.x0, PixelFloor(fx0));
+  int y0 = std::max(b.y0, PixelFloor(fy0));
+  int x1 = std::min(b.x1, PixelCeil(fx1));
+  int y1 = std::min(b.y1, PixelCeil(fy1));
   if (x1 <= x0 || y1 <= y0) return;
   auto overlap = [](float a0, float a1, int p) {
     return std::max(0.0f, std::min(a1, static_cast<float>(p + 1)) - std::max(a0, static_cast<float>(p)));
   };
   // Columns wholly inside the rect horizontally; the one or two columns beside them are partial.
-  int in0 = std::max(x0, static_cast<int>(std::ceil(fx0)));
-  int in1 = std::min(x1, static_cast<int>(std::floor(fx1)));
+  int in0 = std::max(x0, PixelCeil(fx0));
+  int in1 = std::min(x1, PixelFloor(fx1));
   if (in1 <= in0) in0 = in1 = x1;
   bool opaque = (src >> 24) == 255;
   uint32_t* px = image_.pixels.data();
@@ -457,7 +470,7 @@ void Canvas::FillRect(Rect r, Color c) {
 }
 
 void Canvas::FillCircle(Vec2 c, float radius, Color color) {
-  if (radius <= 0) return;
+  if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
   if (radius < 1.5f) {  // tiny dots: the exact-area path keeps their weight right
     auto pts = CirclePolygon(c, radius);
     FillPolygon(pts, color);
@@ -466,8 +479,8 @@ void Canvas::FillCircle(Vec2 c, float radius, Color color) {
   uint32_t src = PackPremultiplied(color);
   if (src == 0) return;
   PixelBox b = ClipBox();
-  int y0 = std::max(b.y0, static_cast<int>(std::floor(c.y - radius)));
-  int y1 = std::min(b.y1, static_cast<int>(std::ceil(c.y + radius)));
+  int y0 = std::max(b.y0, PixelFloor(c.y - radius));
+  int y1 = std::min(b.y1, PixelCeil(c.y + radius));
   float rin = radius - 0.5f, rout = radius + 0.5f;
   uint32_t* px = image_.pixels.data();
   bool opaque = (src >> 24) == 255;
@@ -476,11 +489,11 @@ void Canvas::FillCircle(Vec2 c, float radius, Color color) {
     float dy2 = dy * dy;
     if (dy2 >= rout * rout) continue;
     float outer = std::sqrt(rout * rout - dy2);
-    int xa = std::max(b.x0, static_cast<int>(std::floor(c.x - outer)));
-    int xb = std::min(b.x1, static_cast<int>(std::ceil(c.x + outer)));
+    int xa = std::max(b.x0, PixelFloor(c.x - outer));
+    int xb = std::min(b.x1, PixelCeil(c.x + outer));
     float inner = dy2 < rin * rin ? std::sqrt(rin * rin - dy2) : -1.0f;
-    int ia = inner >= 0 ? static_cast<int>(std::ceil(c.x - inner - 0.5f)) : xb;
-    int ib = inner >= 0 ? static_cast<int>(std::floor(c.x + inner - 0.5f)) + 1 : xb;
+    int ia = inner >= 0 ? PixelCeil(c.x - inner - 0.5f) : xb;
+    int ib = inner >= 0 ? PixelFloor(c.x + inner - 0.5f) + 1 : xb;
     ia = std::clamp(ia, xa, xb);
     ib = std::clamp(ib, ia, xb);
     uint32_t* row = px + static_cast<size_t>(y) * image_.width;
@@ -523,10 +536,10 @@ void Canvas::FillPath(std::span<const std::vector<Vec2>> contours, const Paint& 
   if (!any) return;
   // The box reaches left to the clip's edge only where edges lie left of it (they still
   // cover pixels to their right); the right side stops at the shape.
-  int x0 = std::max(b.x0, static_cast<int>(std::floor(minX)));
-  int y0 = std::max(b.y0, static_cast<int>(std::floor(minY)));
-  int x1 = std::min(b.x1, static_cast<int>(std::ceil(maxX)) + 1);
-  int y1 = std::min(b.y1, static_cast<int>(std::ceil(maxY)) + 1);
+  int x0 = std::max(b.x0, PixelFloor(minX));
+  int y0 = std::max(b.y0, PixelFloor(minY));
+  int x1 = std::min(b.x1, PixelCeil(maxX) + 1);
+  int y1 = std::min(b.y1, PixelCeil(maxY) + 1);
   if (x1 <= x0 || y1 <= y0) return;
   if (paint.kind == Paint::Solid && PackPremultiplied(paint.c0) == 0) return;
   CoverageRaster& r = SharedRaster();
@@ -654,10 +667,10 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
     minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
     minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
   }
-  int x0 = std::max(box.x0, static_cast<int>(std::floor(minX)));
-  int x1 = std::min(box.x1, static_cast<int>(std::ceil(maxX)));
-  int y0 = std::max(box.y0, static_cast<int>(std::floor(minY)));
-  int y1 = std::min(box.y1, static_cast<int>(std::ceil(maxY)));
+  int x0 = std::max(box.x0, PixelFloor(minX));
+  int x1 = std::min(box.x1, PixelCeil(maxX));
+  int y0 = std::max(box.y0, PixelFloor(minY));
+  int y1 = std::min(box.y1, PixelCeil(maxY));
   if (x1 <= x0 || y1 <= y0) return;
   uint32_t* dstPx = image_.pixels.data();
   const int stride = img.width, sw = rx1 - rx0, sh = ry1 - ry0, dw = image_.width;
@@ -709,7 +722,7 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
     };
     limit(u0, dudx, -hu, W + hu);
     limit(v0, dvdx, -hv, H + hv);
-    int xa = static_cast<int>(lo), xb = static_cast<int>(hi);
+    int xa = std::clamp(PixelFloor(lo), x0, x1), xb = std::clamp(PixelFloor(hi), xa, x1);
     if (xb <= xa) continue;
     // Inside that run, the pixels wholly within the quad whose four samples are all inside
     // the texture take the fast path: fixed-point steps, no clamps, no edge coverage.
@@ -728,7 +741,7 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
     constexpr float kSafe = 1.0f / 64;  // room for the fixed-point drift along a row
     inner(u0, dudx, std::max(0.5f, hu) + kSafe, W - std::max(0.5f, hu) - kSafe);
     inner(v0, dvdx, std::max(0.5f, hv) + kSafe, H - std::max(0.5f, hv) - kSafe);
-    int ia = std::clamp(static_cast<int>(ilo), xa, xb), ib = std::clamp(static_cast<int>(ihi), ia, xb);
+    int ia = std::clamp(PixelFloor(ilo), xa, xb), ib = std::clamp(PixelFloor(ihi), ia, xb);
     uint32_t* d = dstPx + static_cast<size_t>(y) * dw;
     auto edgePixel = [&](int x) {
       float u = u0 + dudx * static_cast<float>(x), v = v0 + dvdx * static_cast<float>(x);

@@ -232,7 +232,18 @@ TEST(Canvas, BrokenShapesDrawNothing) {
   c.DrawImage(Image{}, Rect{0, 0, 50, 50}, Color::White());
   c.FillCircle({25, 25}, -3, Color::White());
   c.FillCircle({1e9f, 25}, 1e9f, Color::White().WithAlpha(0));
+  c.FillCircle({25, 25}, nan, Color::White());
+  c.FillRect({nan, 0, 10, 10}, Color::White());
+  c.FillRect({0, 0, 10, 10}, Color{nan, nan, nan, nan});
+  c.FillPolygon(std::vector<Vec2>{{1e30f, 1e30f}, {2e30f, 1e30f}, {2e30f, 2e30f}}, Color::White());
+  c.DrawImage(Quad(), Affine2{{1e30f, 0}, {0, 1e30f}, {1e30f, 0}}, Color::White());
   EXPECT_EQ(CoveredArea(c), 0);
+  // Far-off corners of a shape that covers the canvas still cover it all.
+  c.FillPolygon(std::vector<Vec2>{{-1e20f, -1e20f}, {1e20f, -1e20f}, {1e20f, 1e20f}, {-1e20f, 1e20f}}, Color::White());
+  EXPECT_NEAR(CoveredArea(c), 2500, 1);
+  c.Clear(Color::Clear());
+  c.FillRect({-1e30f, -1e30f, 2e30f, 2e30f}, Color::White());
+  EXPECT_NEAR(CoveredArea(c), 2500, 1);
 }
 
 TEST(Png, WrittenAndReadBack) {
