@@ -47,6 +47,10 @@ class ScriptPlayer {
         input.PushBack();
         continue;
       }
+      if (e.kind == ScriptEvent::Key) {
+        input.PushKey(e.key);
+        continue;
+      }
       PointerEvent p;
       p.kind = e.kind == ScriptEvent::Down ? PointerEvent::Down
                : e.kind == ScriptEvent::Move ? PointerEvent::Move
@@ -71,6 +75,7 @@ void Deliver(Input& input, const WindowEvent& e) {
     case WindowEvent::PointerMove: p.kind = PointerEvent::Move; break;
     case WindowEvent::PointerUp: p.kind = PointerEvent::Up; break;
     case WindowEvent::Back: input.PushBack(); return;
+    case WindowEvent::Key: input.PushKey(e.key); return;
     default: return;
   }
   input.Push(p);

@@ -5,12 +5,25 @@
 #include "data/catalogue_loader.h"
 #include "data/data_control.h"
 #include "data/resource_control.h"
+#include "engine/platform/input.h"
 #include "game/stage_builder.h"
 #include "game/stage_play.h"
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
 
 namespace bf {
+
+namespace {
+
+// Stand-in until the start overlay starts play: Space or Return plays the last-tried stage.
+struct PlayKey : Copyable<PlayKey> {
+  void Update() override {
+    Input& input = scene().GetService<Input>();
+    if (input.GetKeyDown("space") || input.GetKeyDown("return")) PlayLastTriedStage();
+  }
+};
+
+}  // namespace
 
 void BuildMainScene(Scene& scene, AppContext& ctx) {
   // Content is read and checked before anything is built: a broken file stops the start.
@@ -31,6 +44,7 @@ void BuildMainScene(Scene& scene, AppContext& ctx) {
     AddStagePlay(root);
     root.AddChild("UIControl")->AddComponent<UIControl>();
     root.AddChild("SocialControl")->AddComponent<SocialControl>();
+    root.AddChild("PlayKey")->AddComponent<PlayKey>();
   }});
 }
 

@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -46,13 +47,18 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
     };
     ScriptEvent e;
     if (!ParseTime(when, e.frame)) return bad("'" + when + "' is not a frame number or a time like 1.5s");
-    if (!(in >> verb)) return bad("missing an action (tap, down, move, up, back)");
+    if (!(in >> verb)) return bad("missing an action (tap, down, move, up, back, key)");
     if (verb.size() > 6 && verb.compare(verb.size() - 6, 6, "-world") == 0) {
       e.world = true;
       verb.resize(verb.size() - 6);
     }
     if (verb == "back") {
       e.kind = ScriptEvent::Back;
+      out.events.push_back(e);
+    } else if (verb == "key") {
+      if (!(in >> e.key)) return bad("key needs a key name such as space");
+      for (char& c : e.key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      e.kind = ScriptEvent::Key;
       out.events.push_back(e);
     } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
       float x, y;

@@ -8,11 +8,12 @@
 namespace bf {
 
 struct ScriptEvent {
-  enum Kind { Down, Move, Up, Back } kind = Down;
+  enum Kind { Down, Move, Up, Back, Key } kind = Down;
   long frame = 1;      // delivered before this frame's input step (frames count from 1)
   Vec2 position;       // window pixels, origin top left; or world metres when world is set
   bool world = false;
   int finger = 0;
+  std::string key;     // Key: lower-case key name
 };
 
 struct Script {

@@ -23,6 +23,8 @@ void Input::BeginFrame() {
   mouseDown_ = mouseUp_ = false;
   back_ = backQueued_;
   backQueued_ = false;
+  keys_.swap(keysQueued_);
+  keysQueued_.clear();
 
   // Events that must wait for the next frame keep their order: once one event of a finger
   // waits, every later event of that finger waits behind it.
@@ -85,6 +87,10 @@ void Input::BeginFrame() {
     if (mouse && !deferred) mouse_ = e.position;
   }
   queue_.swap(later);
+}
+
+bool Input::GetKeyDown(const std::string& key) const {
+  return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }
 
 }  // namespace bf

@@ -1,5 +1,6 @@
 // Pointer input in the game's "first touch" model, fed by the window or a headless script.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -41,6 +42,9 @@ class Input : public Service {
   // Escape / the back key this frame.
   bool backPressed() const { return back_; }
   void PushBack() { backQueued_ = true; }
+  // Other keys by lower-case name ("space", "return", "r"): pressed this frame.
+  bool GetKeyDown(const std::string& key) const;
+  void PushKey(const std::string& key) { keysQueued_.push_back(key); }
 
  private:
   std::vector<PointerEvent> queue_;
@@ -48,6 +52,7 @@ class Input : public Service {
   Vec2 mouse_;
   bool mouseHeld_ = false, mouseDown_ = false, mouseUp_ = false;
   bool back_ = false, backQueued_ = false;
+  std::vector<std::string> keys_, keysQueued_;
 };
 
 }  // namespace bf

@@ -1,5 +1,7 @@
 #include "engine/render/window.h"
 
+#include <cctype>
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -120,10 +122,15 @@ std::vector<WindowEvent> Window::PollEvents() {
         }
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
           we.kind = WindowEvent::Back;
-          out.push_back(we);
+        } else {
+          we.kind = WindowEvent::Key;
+          we.key = SDL_GetKeyName(e.key.keysym.sym);
+          for (char& c : we.key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
+        out.push_back(we);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -11,10 +11,11 @@
 namespace bf {
 
 struct WindowEvent {
-  enum Kind { PointerDown, PointerMove, PointerUp, Back, Quit, Resize } kind = Quit;
+  enum Kind { PointerDown, PointerMove, PointerUp, Back, Quit, Resize, Key } kind = Quit;
   int fingerId = 0;  // mouse is finger 0; touch fingers are 1, 2, ... while down
   Vec2 position;     // canvas pixels, origin BOTTOM LEFT, y up
   int width = 0, height = 0;  // Resize: the new canvas size in pixels
+  std::string key;            // Key: the key's lower-case name ("space", "return", "r", ...)
 };
 
 class Window {

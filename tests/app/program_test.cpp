@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,16 +13,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct RunResult {
   int code = -1;
   std::string err;
 };
 
-Run Brimful(const std::string& args) {
+RunResult Brimful(const std::string& args) {
   fs::path errFile = fs::temp_directory_path() / ("brimful_err_" + std::to_string(::getpid()));
   std::string cmd = std::string(BF_BINARY) + " " + args + " 2>" + errFile.string() + " >/dev/null";
   int status = std::system(cmd.c_str());
-  Run r;
+  RunResult r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(errFile);
   r.err.assign(std::istreambuf_iterator<char>(in), {});
@@ -43,14 +44,14 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, HeadlessRunsAndExitsCleanly) {
-  Run r = Brimful("--headless --frames 600" + DataDir());
+  RunResult r = Brimful("--headless --frames 600" + DataDir());
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir / "data" / "store.db")) << "the store lives in the data directory";
 }
 
 TEST_F(Program, ScreenshotIsAPng) {
   fs::path shot = dir / "out.png";
-  Run r = Brimful("--headless --frames 60 --screenshot " + shot.string() + DataDir());
+  RunResult r = Brimful("--headless --frames 60 --screenshot " + shot.string() + DataDir());
   ASSERT_EQ(r.code, 0) << r.err;
   std::ifstream in(shot, std::ios::binary);
   char sig[8] = {};
@@ -69,7 +70,7 @@ TEST_F(Program, BadInputIsOneLineAndCode2) {
       {"--headless --script " + badScript.string(), "line 2"},
   };
   for (auto& [args, want] : cases) {
-    Run r = Brimful(args + DataDir());
+    RunResult r = Brimful(args + DataDir());
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find(want), std::string::npos) << args << " -> " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << " -> " << r.err;
