@@ -382,7 +382,7 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   FindPairs();
   push_.resize(x_.size());
   for (int i : awake_) push_[i] = x_[i];
-  Relax(h);
+  for (int it = 0; it < std::max(1, s_.relaxIterations); ++it) Relax(h);
   for (int i : awake_) push_[i] = x_[i] - push_[i];
   Collide(h, s0, s1);
   const float boost = s_.pressureAccel * h;

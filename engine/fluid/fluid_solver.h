@@ -21,9 +21,9 @@ namespace bf {
 
 struct FluidSettings {
   float radius = 0.045f;          // particle radius (m): collision distance against shapes
-  float interaction = 4.4f;       // neighbour reach, in radii
+  float interaction = 3.6f;       // neighbour reach, in radii
   float restSpacing = 1.6f;       // spacing the liquid settles at, in radii
-  float stiffness = 0.12f;        // pull towards the rest density, per substep
+  float stiffness = 0.06f;        // pull towards the rest density, per substep
   float nearStiffness = 0.5f;     // keeps particles from clumping
   float cohesion = 0.6f;          // share of the pull kept when the liquid is thinner than rest
   float viscosity = 0.15f;        // linear velocity smoothing between neighbours
@@ -35,6 +35,7 @@ struct FluidSettings {
   float friction = 0.05f;         // tangential loss on shapes
   float density = 1.0f;           // kg per square metre of liquid at rest (sets the weight)
   float gravityScale = 1.0f;
+  int relaxIterations = 2;        // density passes per substep
   int substeps = 1;               // per fixed step; more when something moves fast
   int maxSubsteps = 8;
   float maxSpeed = 80.0f;         // m/s, a guard against a blown-up step

@@ -139,12 +139,37 @@ class LeakWatch {
         Vec2 cur = f.position(i);
         b2Vec2 b = b2MulT(w.body->GetTransform(), b2Vec2{cur.x, cur.y});
         for (const b2Fixture* fx = w.body->GetFixtureList(); fx; fx = fx->GetNext())
-          if (fx->GetType() == b2Shape::e_polygon && Crosses(*static_cast<const b2PolygonShape*>(fx->GetShape()), a, b))
-            leaked_[i] = 1;
+          if (!fx->IsSensor() && Crosses(*fx->GetShape(), a, b)) leaked_[i] = 1;
       }
       Remember(w);
     }
     last_.assign(f.positions().begin(), f.positions().end());
+  }
+  // Whether the segment a->b (in the body's frame) meets the inside of the shape, or
+  // crosses an edge.
+  static bool Crosses(const b2Shape& shape, b2Vec2 a, b2Vec2 b) {
+    switch (shape.GetType()) {
+      case b2Shape::e_polygon:
+        return Crosses(static_cast<const b2PolygonShape&>(shape), a, b);
+      case b2Shape::e_circle: {
+        auto& c = static_cast<const b2CircleShape&>(shape);
+        b2Vec2 d = b - a;
+        float t = std::clamp(b2Dot(c.m_p - a, d) / std::max(b2Dot(d, d), 1e-12f), 0.0f, 1.0f);
+        return b2Distance(a + t * d, c.m_p) < c.m_radius - 1e-4f;
+      }
+      case b2Shape::e_edge: {
+        auto& e = static_cast<const b2EdgeShape&>(shape);
+        return SegmentsCross(a, b, e.m_vertex1, e.m_vertex2);
+      }
+      case b2Shape::e_chain: {
+        auto& ch = static_cast<const b2ChainShape&>(shape);
+        for (int k = 0; k + 1 < ch.m_count; ++k)
+          if (SegmentsCross(a, b, ch.m_vertices[k], ch.m_vertices[k + 1])) return true;
+        return false;
+      }
+      default:
+        return false;
+    }
   }
   int leaked() const { return static_cast<int>(std::count(leaked_.begin(), leaked_.end(), 1)); }
 
@@ -155,6 +180,11 @@ class LeakWatch {
     int pad;
   };
   static void Remember(Watched& w) { w.before = w.body->GetTransform(); }
+  static bool SegmentsCross(b2Vec2 a, b2Vec2 b, b2Vec2 c, b2Vec2 d) {
+    auto side = [](b2Vec2 p, b2Vec2 q, b2Vec2 r) { return b2Cross(q - p, r - p); };
+    float s1 = side(c, d, a), s2 = side(c, d, b), s3 = side(a, b, c), s4 = side(a, b, d);
+    return ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0));
+  }
   // Whether the segment a->b meets the inside of the convex polygon (Cyrus-Beck clip).
   static bool Crosses(const b2PolygonShape& s, b2Vec2 a, b2Vec2 b) {
     float lo = 0, hi = 1;

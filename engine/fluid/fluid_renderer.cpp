@@ -1,0 +1,91 @@
+#include "engine/fluid/fluid_renderer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/fluid/fluid_emitter.h"
+#include "engine/fluid/fluid_world.h"
+
+namespace bf {
+
+namespace {
+
+// Emitted particles only: parked slots are not liquid.
+void CollectEmitter(const FluidEmitter* e, std::vector<Vec2>& out) {
+  if (!e || !e->emitted()) return;
+  const FluidSolver* s = nullptr;
+  if (FluidWorld* w = e->scene().FindService<FluidWorld>()) s = &w->solver();
+  if (!s) return;
+  for (int k = 0; k < e->count(); ++k) {
+    int slot = e->firstSlot() + k;
+    if (s->state(slot) != ParticleState::Free) out.push_back(s->position(slot));
+  }
+}
+
+}  // namespace
+
+void FluidParticleRenderer::OnCreate() {
+  if (!emitter) emitter = gameObject().GetComponent<FluidEmitter>();
+}
+
+void FluidParticleRenderer::OnEnable() {
+  scene().GetService<RenderService>().Register(this, DrawSpace::World);
+  registered_ = true;
+}
+
+void FluidParticleRenderer::OnDisable() {
+  if (!registered_) return;
+  if (RenderService* r = scene().FindService<RenderService>()) r->Unregister(this);
+  registered_ = false;
+}
+
+void FluidParticleRenderer::Collect(std::vector<Vec2>& out) const { CollectEmitter(emitter.Get(), out); }
+
+void FluidParticleRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
+  if (!showDots) return;
+  std::vector<Vec2> pts;
+  Collect(pts);
+  float r = dotRadius;
+  if (r <= 0)
+    if (FluidWorld* w = scene().FindService<FluidWorld>()) r = w->solver().settings().radius;
+  DrawParticleDots(canvas.image(), worldToPixel, pts, r, color);
+}
+
+FluidRenderer::FluidRenderer(const FluidRenderer& o)
+    : Copyable<FluidRenderer>(o),
+      Drawable(o),
+      color(o.color),
+      particleRenderers(o.particleRenderers),
+      emitters(o.emitters),
+      look(o.look),
+      sortingOrder(o.sortingOrder) {}
+
+void FluidRenderer::OnEnable() {
+  scene().GetService<RenderService>().Register(this, DrawSpace::World);
+  registered_ = true;
+}
+
+void FluidRenderer::OnDisable() {
+  if (!registered_) return;
+  if (RenderService* r = scene().FindService<RenderService>()) r->Unregister(this);
+  registered_ = false;
+}
+
+void FluidRenderer::RemapRefs(const RefRemap& m) {
+  for (auto& r : particleRenderers) r.Remap(m);
+  for (auto& e : emitters) e.Remap(m);
+}
+
+const std::vector<Vec2>& FluidRenderer::Gather() {
+  points_.clear();
+  for (const auto& r : particleRenderers)
+    if (const FluidParticleRenderer* pr = r.Get()) pr->Collect(points_);
+  for (const auto& e : emitters) CollectEmitter(e.Get(), points_);
+  return points_;
+}
+
+void FluidRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
+  LiquidLook l = look;
+  l.color = color;
+  DrawLiquidSurface(canvas.image(), worldToPixel, Gather(), l, scratch_);
+}
+
+}  // namespace bf
