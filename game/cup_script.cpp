@@ -6,7 +6,8 @@
 #include "data/resource_control.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/fluid/fluid_solver.h"
+#include "engine/fluid/fluid_emitter.h"
+#include "engine/fluid/fluid_world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/sprite.h"
 #include "game/camera_control.h"
@@ -20,6 +21,7 @@
 namespace bf {
 
 void CupScript::RemapRefs(const RefRemap& m) {
+  emitter.Remap(m);
   cupShape.Remap(m);
   emitterParent.Remap(m);
   bottomEventReceiver.Remap(m);
@@ -36,6 +38,7 @@ void CupScript::OnCreate() {
       if (self) self->OnBottomTouched(c);
     };
   }
+  solver = &scene().GetService<FluidWorld>().solver();
   rmy = gameObject().GetComponent<Rigidbody2D>();
   if (Rigidbody2D* body = rmy.Get()) {
     body->SetGravityScale(GameControl::GRAVITY_SCALE);
@@ -136,18 +139,19 @@ void CupScript::Update() {
 }
 
 int CupScript::CountInside() const {
-  const FluidSolver* s = solver;
+  const FluidEmitter* e = emitter.Get();
   const PolygonCollider2D* shape = cupShape.Get();
-  if (!s || !shape) return 0;
+  if (!solver || !e || !shape) return 0;
+  // The cup's 100 slots of the liquid, emitted or not: a slot outside the outline is spilt.
   int outside = 0;
-  for (const Vec2& p : s->positions())
+  for (const Vec2& p : e->positions())
     if (!shape->OverlapPoint(p)) ++outside;
   return kParticles - outside;
 }
 
 void CupScript::CheckParticles() {
-  const GameObject* e = emitterParent.Get();
-  if (!e || !e->activeInHierarchy()) return;
+  const FluidEmitter* e = emitter.Get();
+  if (!e || !e->gameObject().activeInHierarchy()) return;
   const int count = CountInside();
   if (count == oldCount) return;
   oldCount = count;
@@ -177,11 +181,12 @@ void CupScript::OnCollisionEnter(const Collision& c) {
   fx->transform.z -= 1;  // in front of what it hit
 }
 
-void CupFillups::RemapRefs(const RefRemap&) {}
+void CupFillups::RemapRefs(const RefRemap& m) { myEmm.Remap(m); }
 
 void CupFillups::OnCreate() {
   CupScript* cup = gameObject().GetComponent<CupScript>();
-  (void)cup;
+  myEmm = cup ? cup->emitter : Ref<FluidEmitter>();
+  if (FluidEmitter* e = myEmm.Get()) e->cupPos = fillups;
 }
 
 }  // namespace bf

@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/fluid/fluid_emitter.h"
 #include "engine/physics/physics.h"
 #include "engine/render/art.h"
 #include "engine/render/sprite.h"
 #include "game/cup_script.h"
 #include "game/physics2d_event_receiver.h"
-#include "game/touch_effect.h"
 
 namespace bf {
 
@@ -58,17 +59,39 @@ std::vector<Vec3> CupFillPositions(const CupLook& l) {
   return out;
 }
 
+namespace {
+
+// The splash's spray: plays its frames once and then shows nothing; the killInSec the cup
+// gives it removes the object later.
+class SplashSpray : public Copyable<SplashSpray> {
+ public:
+  std::vector<Sprite> frames;
+  Ref<SpriteRenderer> render;
+  void OnStart() override { StartRoutine(Play()); }
+  void RemapRefs(const RefRemap& m) override { render.Remap(m); }
+
+ private:
+  Routine Play() {
+    for (const Sprite& f : frames) {
+      if (render) render->sprite = f;
+      co_await WaitSeconds(0.1f);
+    }
+    if (render) render->SetEnabled(false);
+  }
+};
+
+}  // namespace
+
 Template MakeSplashTemplate(Color tint) {
   return {"CupSplash", [tint](GameObject& root) {
             // Four frames of a spreading ring of drops.
-            auto* fx = root.AddComponent<TouchEffect>();
+            auto* spray = root.AddComponent<SplashSpray>();
             auto* sr = root.AddComponent<SpriteRenderer>();
             sr->sortingOrder = kEyeOrder;
             constexpr int kFrames = 4, kSize = 48;
             for (int f = 0; f < kFrames; ++f) {
               std::string name = "cup-splash-" + std::to_string(f);
               auto img = ArtLibrary::Get().Shape(name, kSize, kSize, [f] {
-                Image im;
                 Canvas c(kSize, kSize);
                 c.Clear(Color::Clear());
                 float spread = 6 + f * 5.0f, r = 4.5f - f;
@@ -79,11 +102,11 @@ Template MakeSplashTemplate(Color tint) {
                 }
                 return c.image();
               });
-              fx->fireSprite.push_back(Sprite::Create(img, 160, {0.5f, 0.2f}, name));
+              spray->frames.push_back(Sprite::Create(img, 160, {0.5f, 0.2f}, name));
             }
-            sr->sprite = fx->fireSprite.front();
+            sr->sprite = spray->frames.front();
             sr->color = tint;
-            fx->render = sr;
+            spray->render = sr;
           }};
 }
 
@@ -135,6 +158,8 @@ Template MakeCupTemplate(const CupLook& look) {
             // The liquid: emits its 100 particles when the cup's start switches it on.
             GameObject* holder = root.AddChild(kCupEmitterName);
             holder->SetActive(false);
+            auto* emitter = holder->AddComponent<FluidEmitter>();
+            emitter->capacity = CupScript::kParticles;
 
             // The face.
             GameObject* eye = root.AddChild(kCupEyeName);
@@ -142,6 +167,7 @@ Template MakeCupTemplate(const CupLook& look) {
             eye->AddComponent<SpriteRenderer>()->sortingOrder = kEyeOrder;
 
             auto* cup = root.AddComponent<CupScript>();
+            cup->emitter = emitter;
             cup->cupShape = shape;
             cup->emitterParent = holder;
             cup->bottomEventReceiver = receiver;

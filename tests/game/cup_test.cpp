@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_service.h"
+#include "engine/audio/audio_source.h"
+#include "engine/fluid/fluid_emitter.h"
+#include "engine/fluid/fluid_world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/sprite.h"
+#include "game/cup_script.h"
+#include "game/cup_template.h"
+#include "game/stage_control.h"
+#include "play_scene.h"
+
+namespace bf {
+namespace {
+
+struct CupScene : PlayScene {
+  explicit CupScene(int s1 = 30) : PlayScene(std::vector<StageDef>{MakeTestStage(s1, 60, 90)}) {
+    scene->GetService<AudioService>().Configure(true);
+    Frames(1);
+    gc().GameStart();
+    Frames(1);
+  }
+  CupScript& cup() { return *gc().runningStage->currentCup; }
+  // Parks n more of the cup's particles (far outside it), as a spill would.
+  void Spill(int n) {
+    FluidSolver& solver = scene->GetService<FluidWorld>().solver();
+    FluidEmitter& e = *cup().emitter;
+    for (int i = 0; i < e.count() && n > 0; ++i)
+      if (solver.state(e.firstSlot() + i) != ParticleState::Free) {
+        solver.Park(e.firstSlot() + i);
+        --n;
+      }
+  }
+};
+
+TEST(CupTemplate, HasTheNamedPartsAndAHundredFillPositionsInsideTheOutline) {
+  CupLook look;
+  std::vector<Vec3> fill = CupFillPositions(look);
+  ASSERT_EQ(fill.size(), 100u);
+  Scene scene;
+  GameObject* cup = scene.Instantiate(MakeCupTemplate(look));
+  CupScript* script = cup->GetComponent<CupScript>();
+  ASSERT_NE(script, nullptr);
+  ASSERT_TRUE(script->eye);
+  EXPECT_EQ(&script->eye->gameObject(), cup->Find(kCupEyeName));
+  ASSERT_TRUE(script->cupShape);
+  EXPECT_TRUE(script->cupShape->isTrigger());
+  ASSERT_TRUE(script->emitterParent);
+  EXPECT_FALSE(script->emitterParent->activeSelf());
+  EXPECT_TRUE(script->bottomEventReceiver);
+  for (const Vec3& p : fill) EXPECT_TRUE(script->cupShape->OverlapPoint({p.x, p.y})) << p.x << "," << p.y;
+  ASSERT_TRUE(script->rmy);
+  EXPECT_FLOAT_EQ(script->rmy->gravityScale(), GameControl::GRAVITY_SCALE);
+  EXPECT_FLOAT_EQ(script->rmy->centerOfMass().x, 0);
+}
+
+TEST(CupCount, TheCupFillsInOneStepAndKeepsItsLiquidAtRest) {
+  CupScene c;
+  EXPECT_EQ(c.ui->CountCalls("ParticlesLeft"), 1);
+  EXPECT_EQ(c.ui->LastCall("ParticlesLeft"), "ParticlesLeft(100,100)");
+  EXPECT_EQ(c.ui->LastCall("RefreshStars"), "RefreshStars(100,100)");
+  EXPECT_EQ(c.gc().waterInCup, 100);
+  c.Seconds(2);
+  EXPECT_EQ(c.gc().waterInCup, 100);
+  EXPECT_FALSE(c.gc().isGameover);
+}
+
+struct SpillCase {
+  int minimum, spilt;
+  bool loses;
+};
+class CupSpill : public ::testing::TestWithParam<SpillCase> {};
+
+TEST_P(CupSpill, FallingBelowTheMinimumLosesAtOnce) {
+  const SpillCase& s = GetParam();
+  CupScene c(s.minimum);
+  c.Seconds(0.4f);  // the start face has had its 0.3 s
+  c.Spill(s.spilt);
+  c.Frames(1);
+  EXPECT_EQ(c.gc().waterInCup, 100 - s.spilt);
+  EXPECT_EQ(c.gc().isGameover, s.loses);
+  EXPECT_EQ(c.cup().animState == kFaceDeath, s.loses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, CupSpill,
+                         ::testing::Values(SpillCase{30, 70, false},   // 30 left: still in
+                                           SpillCase{30, 71, true},    // 29 left
+                                           SpillCase{31, 70, true},
+                                           SpillCase{10, 90, false},
+                                           SpillCase{10, 91, true}));
+
+TEST(CupCount, ReportsOnlyChanges) {
+  CupScene c;
+  c.Frames(30);
+  int reports = c.ui->CountCalls("ParticlesLeft");
+  c.Spill(5);
+  c.Frames(10);
+  EXPECT_EQ(c.ui->CountCalls("ParticlesLeft"), reports + 1);
+  EXPECT_EQ(c.ui->LastCall("ParticlesLeft"), "ParticlesLeft(95,100)");
+  EXPECT_EQ(c.gc().waterInCup, 95);
+}
+
+// ---- the face ---------------------------------------------------------------------------
+
+struct FaceCase {
+  const char* state;   // current animation
+  float guarantee;     // time left before another may replace it
+  const char* request;
+  const char* result;
+};
+class FaceRules : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(FaceRules, RequestIsTakenOrRefused) {
+  const FaceCase& f = GetParam();
+  CupScene c;
+  CupScript& cup = c.cup();
+  cup.animState = f.state;
+  cup.minAnimTimeGuarranty = f.guarantee;
+  cup.currentFaceFrame = 2;
+  cup.CheckAndSetAnim(f.request);
+  EXPECT_EQ(cup.animState, f.result);
+  bool taken = std::string(f.result) != f.state;
+  EXPECT_FLOAT_EQ(cup.minAnimTimeGuarranty, taken ? CupScript::kMinAnimTime : f.guarantee);
+  EXPECT_EQ(cup.currentFaceFrame, taken ? 0 : 2);
+  if (taken) {
+    ASSERT_EQ(cup.currentFaceSprite.size(), 3u);
+    EXPECT_EQ(cup.currentFaceSprite[1].name, std::string(f.request) + "#1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FaceRules,
+    ::testing::Values(FaceCase{"", 0, kFaceBasic, kFaceBasic},
+                      FaceCase{kFaceBasic, 0, kFaceDrop, kFaceDrop},
+                      FaceCase{kFaceBasic, 0.1f, kFaceDrop, kFaceBasic},       // held 0.3 s
+                      FaceCase{kFaceBasic, 0, kFaceBasic, kFaceBasic},         // already shown
+                      FaceCase{kFaceIrritancy, 0.05f, kFaceDeath, kFaceIrritancy},  // death waits too
+                      FaceCase{kFaceDrop, 0, kFaceLaugh, kFaceLaugh},
+                      FaceCase{kFaceDeath, 0, kFaceBasic, kFaceDeath},         // final
+                      FaceCase{kFaceDeath, 0, kFaceLaugh, kFaceDeath},
+                      FaceCase{kFaceLaugh, 0, kFaceDeath, kFaceLaugh},         // final
+                      FaceCase{kFaceDropFar, 0, kFaceIrritancy, kFaceIrritancy}));
+
+TEST(Face, FramesAdvanceEveryTenthFromIndexOne) {
+  CupScene c;  // the cup started on "cupFaceBasic" one frame ago and rests
+  std::vector<std::string> shown;
+  for (int i = 0; i < 40; ++i) {
+    c.Frames(1);
+    const std::string& name = c.cup().eye->sprite.name;
+    if (!name.empty() && (shown.empty() || shown.back() != name)) shown.push_back(name);
+  }
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown[0], "cupFaceBasic#1");
+  EXPECT_EQ(shown[1], "cupFaceBasic#2");
+  EXPECT_EQ(shown[2], "cupFaceBasic#0");
+  EXPECT_EQ(shown[3], "cupFaceBasic#1");
+}
+
+struct FallCase {
+  float vy;
+  const char* face;
+};
+class FaceBySpeed : public ::testing::TestWithParam<FallCase> {};
+
+TEST_P(FaceBySpeed, VerticalSpeedPicksTheFace) {
+  CupScene c;
+  c.Seconds(0.4f);  // past the start face's 0.3 s
+  CupScript& cup = c.cup();
+  cup.emitter = nullptr;  // the liquid stays behind: do not count it
+  // High above everything, moving at exactly this speed.
+  cup.rmy->SetBodyType(RigidbodyType2D::Kinematic);
+  cup.gameObject().transform.SetPosition({0, 30});
+  cup.rmy->SetVelocity({0, GetParam().vy});
+  cup.animState = "cupFaceTension";  // neither of the three, so any of them is a change
+  cup.minAnimTimeGuarranty = 0;
+  c.Frames(1);
+  EXPECT_EQ(cup.animState, GetParam().face);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FaceBySpeed,
+                         ::testing::Values(FallCase{0.5f, kFaceBasic}, FallCase{-1.0f, kFaceBasic},
+                                           FallCase{-1.5f, kFaceDrop}, FallCase{-4.0f, kFaceDrop},
+                                           FallCase{-4.5f, kFaceDropFar}, FallCase{-9, kFaceDropFar}));
+
+// ---- leaving play and winning -----------------------------------------------------------
+
+TEST(CupPosition, BelowTheGoalPointLosesWithTheDeathFace) {
+  CupScene c;
+  c.Seconds(0.4f);
+  CupScript& cup = c.cup();
+  cup.emitter = nullptr;  // lose by position only
+  cup.gameObject().transform.SetPosition({0, c.gc().currentStageBottom - 2.5f});  // clear of the goal
+  c.Frames(1);
+  EXPECT_TRUE(c.gc().isGameover);
+  c.Seconds(0.6f);
+  EXPECT_EQ(c.ui->CountCalls("ShowRestart"), 1);
+  EXPECT_EQ(cup.animState, kFaceDeath);
+}
+
+TEST(CupPosition, EndlessSidesLose) {
+  for (float x : {-2.95f, 2.95f, 2.9f}) {
+    CupScene c;
+    c.Seconds(0.4f);
+    c.gc().isInfiniteMode = true;
+    c.gc().currentStageBottom = -1000;  // nothing to append
+    CupScript& cup = c.cup();
+    cup.emitter = nullptr;
+    cup.rmy->SetBodyType(RigidbodyType2D::Kinematic);
+    cup.gameObject().transform.SetPosition({x, -12.5f});
+    c.Frames(1);
+    bool out = x < -CupScript::kSideLimit || x > CupScript::kSideLimit;
+    EXPECT_EQ(c.gc().isGameover, out) << x;
+    EXPECT_NEAR(c.gc().recordableCupPosition, 12.5f, 0.01f);
+    EXPECT_EQ(c.ui->infiniteModeHeight, "12m");
+  }
+}
+
+TEST(CupRest, WinsAfterMoreThanASecondAsleepOnTheGoal) {
+  CupScene c;
+  c.Seconds(0.4f);
+  CupScript& cup = c.cup();
+  cup.rmy->SetBodyType(RigidbodyType2D::Kinematic);
+  cup.rmy->SetVelocity({0, 0});
+  cup.startEvaluate = true;  // as the bottom trigger sets it on touching the goal
+  cup.evalTime = 1;
+  // Moving frames keep resetting the timer.
+  for (int i = 0; i < 90; ++i) {
+    cup.rmy->WakeUp();
+    c.Frames(1);
+  }
+  EXPECT_FALSE(c.gc().isGameover);
+  EXPECT_FLOAT_EQ(cup.evalTime, CupScript::kRestTime);
+  cup.rmy->Sleep();
+  c.Frames(59);  // 59 frames asleep: still resting
+  EXPECT_FALSE(c.gc().isGameover);
+  c.Frames(3);
+  EXPECT_TRUE(c.gc().isGameover);
+  EXPECT_EQ(cup.animState, kFaceLaugh);
+  c.Seconds(0.6f);
+  EXPECT_EQ(c.ui->CountCalls("ShowNext"), 1);
+}
+
+TEST(CupBottom, GoalContactArmsTheWinAndKnocks) {
+  CupScene c;
+  c.Seconds(0.4f);
+  CupScript& cup = c.cup();
+  ASSERT_FALSE(cup.startEvaluate);
+  // The plank is not the goal: the cup rests on it unarmed.
+  c.Seconds(1);
+  EXPECT_FALSE(cup.startEvaluate);
+  // Break the plank: the cup falls onto the goal platform.
+  c.Tap({0.8f, 0});
+  for (int i = 0; i < 240 && !cup.startEvaluate; ++i) c.Frames(1);
+  EXPECT_TRUE(cup.startEvaluate);
+  AudioSource& knock = *c.play.sound->fxSourceChannels[1];
+  EXPECT_EQ(knock.clip, c.play.sound->clipDic.at("bottom").clip);
+}
+
+TEST(CupSplash, CollisionsSpawnSplashesThatGoAfterThreeSeconds) {
+  for (bool splash : {true, false}) {
+    CupScene c;
+    c.cup().hasSatEffect = splash;
+    auto splashes = [&] {
+      std::vector<Ref<GameObject>> out;
+      for (auto& r : c.scene->roots())
+        if (r->IsAlive() && r->name == "CupSplash") out.emplace_back(r.get());
+      return out;
+    };
+    c.Seconds(1.1f);  // past the start lock
+    c.Tap({0.8f, 0});  // the plank goes; the cup lands on the goal
+    c.Seconds(2);
+    auto made = splashes();
+    EXPECT_EQ(made.empty(), !splash);
+    if (!splash) continue;
+    c.cup().hasSatEffect = false;
+    c.Seconds(3.1f);
+    for (auto& r : made) EXPECT_FALSE(r);
+  }
+}
+
+}  // namespace
+}  // namespace bf
