@@ -4,6 +4,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/fluid/fluid_emitter.h"  // the renderer header needs it
+#include "engine/fluid/fluid_renderer.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_service.h"
 #include "game/game_control.h"
@@ -21,6 +23,7 @@ float CameraControl::FitSize(float w, float h, bool* isLong) {
 void CameraControl::OnCreate() {
   GameObject* child = gameObject().childCount() > 0 ? gameObject().GetChild(0) : nullptr;
   mainCamera = child ? child->GetComponent<Camera>() : nullptr;
+  fluidRenderer = child ? child->GetComponent<FluidRenderer>() : nullptr;
   _instance = this;
   const RenderService& render = scene().GetService<RenderService>();
   bool longScreen = false;

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/fluid/fluid_emitter.h"
+#include "engine/fluid/fluid_renderer.h"
 #include "engine/fluid/fluid_world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/sprite.h"
@@ -22,6 +23,7 @@ namespace bf {
 
 void CupScript::RemapRefs(const RefRemap& m) {
   emitter.Remap(m);
+  prenderer.Remap(m);
   cupShape.Remap(m);
   emitterParent.Remap(m);
   bottomEventReceiver.Remap(m);
@@ -60,6 +62,8 @@ void CupScript::OnStart() { StartRoutine(StartCup()); }
 Routine CupScript::StartCup() {
   if (GameObject* holder = emitterParent.Get()) {
     holder->SetActive(true);
+    if (FluidRenderer* fluid = CameraControl::fluidRenderer.Get())
+      fluid->particleRenderers = {prenderer};
   }
   CheckAndSetAnim(kFaceBasic);
   co_await GameControl::wfInstance;

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/fluid/fluid_emitter.h"
+#include "engine/fluid/fluid_renderer.h"
 #include "engine/physics/physics.h"
 #include "engine/render/art.h"
 #include "engine/render/sprite.h"
@@ -160,6 +161,8 @@ Template MakeCupTemplate(const CupLook& look) {
             holder->SetActive(false);
             auto* emitter = holder->AddComponent<FluidEmitter>();
             emitter->capacity = CupScript::kParticles;
+            auto* particles = holder->AddComponent<FluidParticleRenderer>();
+            particles->emitter = emitter;
 
             // The face.
             GameObject* eye = root.AddChild(kCupEyeName);
@@ -168,6 +171,7 @@ Template MakeCupTemplate(const CupLook& look) {
 
             auto* cup = root.AddComponent<CupScript>();
             cup->emitter = emitter;
+            cup->prenderer = particles;
             cup->cupShape = shape;
             cup->emitterParent = holder;
             cup->bottomEventReceiver = receiver;

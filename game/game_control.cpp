@@ -9,6 +9,8 @@
 #include "data/resource_control.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/fluid/fluid_emitter.h"  // the renderer header needs it
+#include "engine/fluid/fluid_renderer.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
@@ -112,6 +114,8 @@ void GameControl::GameStart() {
   ResourceControl* res = ResourceControl::_instance;
   if (!res) return;
   if (Cups* cup = res->GetCup(Record().currentSkin.value_or(""))) {
+    if (FluidRenderer* fluid = CameraControl::fluidRenderer.Get())
+      fluid->color = Color{cup->waterColor.r, cup->waterColor.g, cup->waterColor.b, 1};
     ChangeCup(cup->cupIngamePrefab);
   }
   isGamePlayable = true;

@@ -4,6 +4,8 @@
 
 #include "data/data_control.h"
 #include "data/resource_control.h"
+#include "engine/fluid/fluid_emitter.h"  // the renderer header needs it
+#include "engine/fluid/fluid_renderer.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
@@ -33,6 +35,7 @@ StagePlay AddStagePlay(GameObject& root) {
   GameObject* cam = rig->AddChild("Main Camera");
   cam->transform.z = kCameraDepth;
   cam->AddComponent<Camera>();
+  cam->AddComponent<FluidRenderer>();
   GameObject* bg = rig->AddChild("Background");
   auto* bgRenderer = bg->AddComponent<SpriteRenderer>();
   bgRenderer->sortingOrder = kBackgroundOrder;

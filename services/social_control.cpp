@@ -43,6 +43,11 @@ void SocialControl::ShowInterstitial(std::function<void(bool)> onEnd) {
   pendingInterstitial = std::move(onEnd);
 }
 
+void SocialControl::ShowRewarded(std::function<void(bool)> onEnd) {
+  Record("ShowRewarded()");
+  pendingRewarded = std::move(onEnd);
+}
+
 void SocialControl::ShowMixViewInt(int position) {
   Record("ShowMixViewInt(" + std::to_string(position) + ")");
 }
@@ -52,11 +57,16 @@ void SocialControl::HideMixView() {
   Record("HideMixView()");
 }
 
-void SocialControl::FinishInterstitial(bool shown) {
-  auto cb = std::move(pendingInterstitial);
-  pendingInterstitial = {};
-  if (cb) cb(shown);
+namespace {
+void Finish(std::function<void(bool)>& pending, bool result) {
+  auto cb = std::move(pending);
+  pending = {};
+  if (cb) cb(result);
 }
+}  // namespace
+
+void SocialControl::FinishInterstitial(bool shown) { Finish(pendingInterstitial, shown); }
+void SocialControl::FinishRewarded(bool rewarded) { Finish(pendingRewarded, rewarded); }
 
 int SocialControl::CountCalls(const std::string& prefix) const {
   int n = 0;

@@ -6,9 +6,11 @@
 #include "engine/audio/audio_service.h"
 #include "engine/audio/audio_source.h"
 #include "engine/fluid/fluid_emitter.h"
+#include "engine/fluid/fluid_renderer.h"
 #include "engine/fluid/fluid_world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/sprite.h"
+#include "game/bypass_particle_object_render.h"
 #include "game/cup_script.h"
 #include "game/cup_template.h"
 #include "game/stage_control.h"
@@ -56,6 +58,20 @@ TEST(CupTemplate, HasTheNamedPartsAndAHundredFillPositionsInsideTheOutline) {
   ASSERT_TRUE(script->rmy);
   EXPECT_FLOAT_EQ(script->rmy->gravityScale(), GameControl::GRAVITY_SCALE);
   EXPECT_FLOAT_EQ(script->rmy->centerOfMass().x, 0);
+}
+
+TEST(ParticleLook, BypassSetsColourAndRadiusOnItsParticleRenderer) {
+  Scene scene;
+  GameObject* o = scene.Instantiate({"Liquid", [](GameObject& g) {
+    g.AddComponent<FluidParticleRenderer>();
+    auto* bypass = g.AddComponent<BypassParticleObjectRender>();
+    bypass->particleColor = Color{1, 0, 0, 1};
+    bypass->radiusScale = 2;
+  }});
+  auto* r = o->GetComponent<FluidParticleRenderer>();
+  EXPECT_EQ(r->color, (Color{1, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(r->dotRadius, 2 * scene.GetService<FluidWorld>().solver().settings().radius);
+  EXPECT_EQ(o->GetComponent<BypassParticleObjectRender>()->renderer.Get(), r);
 }
 
 TEST(CupCount, TheCupFillsInOneStepAndKeepsItsLiquidAtRest) {

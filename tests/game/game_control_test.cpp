@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fluid/fluid_emitter.h"
+#include "engine/fluid/fluid_renderer.h"
 #include "game/cup_script.h"
 #include "game/stage_control.h"
 #include "play_scene.h"
@@ -242,6 +244,11 @@ TEST(Loading, GameStartPlacesTheCupAndTintsTheLiquid) {
   ASSERT_TRUE(gc.runningStage->currentCup);
   Vec2 cup = gc.runningStage->currentCup->gameObject().transform.position();
   EXPECT_NEAR(cup.y, 0.24f, 1e-4f);
+  ASSERT_TRUE(CameraControl::fluidRenderer);
+  EXPECT_EQ(CameraControl::fluidRenderer->color, (Color{0.2f, 0.5f, 0.9f, 1}));
+  p.Frames(1);  // the cup's start hands its particles to the liquid renderer
+  ASSERT_EQ(CameraControl::fluidRenderer->particleRenderers.size(), 1u);
+  EXPECT_EQ(CameraControl::fluidRenderer->particleRenderers[0], gc.runningStage->currentCup->prenderer);
   EXPECT_EQ(p.social->CountCalls("LogAttribution(Stagestay,StageNumber=0)"), 1);
   EXPECT_EQ(p.social->CountCalls("LogAnalytics(Stagestay,StageNumber=0,true)"), 1);
 }
