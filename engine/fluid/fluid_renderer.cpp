@@ -20,22 +20,25 @@ void CollectEmitter(const FluidEmitter* e, std::vector<Vec2>& out) {
   }
 }
 
+// World drawables join the render service while active.
+void Join(Component& c, Drawable* d, bool& registered) {
+  c.scene().GetService<RenderService>().Register(d, DrawSpace::World);
+  registered = true;
+}
+void Leave(Component& c, Drawable* d, bool& registered) {
+  if (!registered) return;
+  if (RenderService* r = c.scene().FindService<RenderService>()) r->Unregister(d);
+  registered = false;
+}
+
 }  // namespace
 
 void FluidParticleRenderer::OnCreate() {
   if (!emitter) emitter = gameObject().GetComponent<FluidEmitter>();
 }
 
-void FluidParticleRenderer::OnEnable() {
-  scene().GetService<RenderService>().Register(this, DrawSpace::World);
-  registered_ = true;
-}
-
-void FluidParticleRenderer::OnDisable() {
-  if (!registered_) return;
-  if (RenderService* r = scene().FindService<RenderService>()) r->Unregister(this);
-  registered_ = false;
-}
+void FluidParticleRenderer::OnEnable() { Join(*this, this, registered_); }
+void FluidParticleRenderer::OnDisable() { Leave(*this, this, registered_); }
 
 void FluidParticleRenderer::Collect(std::vector<Vec2>& out) const { CollectEmitter(emitter.Get(), out); }
 
@@ -58,16 +61,8 @@ FluidRenderer::FluidRenderer(const FluidRenderer& o)
       look(o.look),
       sortingOrder(o.sortingOrder) {}
 
-void FluidRenderer::OnEnable() {
-  scene().GetService<RenderService>().Register(this, DrawSpace::World);
-  registered_ = true;
-}
-
-void FluidRenderer::OnDisable() {
-  if (!registered_) return;
-  if (RenderService* r = scene().FindService<RenderService>()) r->Unregister(this);
-  registered_ = false;
-}
+void FluidRenderer::OnEnable() { Join(*this, this, registered_); }
+void FluidRenderer::OnDisable() { Leave(*this, this, registered_); }
 
 void FluidRenderer::RemapRefs(const RefRemap& m) {
   for (auto& r : particleRenderers) r.Remap(m);

@@ -11,10 +11,10 @@ namespace bf {
 
 struct LiquidLook {
   Color color = Color::Bytes(40, 130, 235);  // straight colour of the body of the liquid
-  float reach = 0.105f;     // world radius of one particle's bump (m)
-  float threshold = 0.32f;  // field level of the surface (a lone particle's peak is 1)
-  float rim = 2.0f;         // width of the lighter rim just inside the surface (pixels)
-  float rimLight = 0.45f;   // how far the rim goes towards white
+  float reach = 0.12f;      // world radius of one particle's bump (m)
+  float threshold = 0.25f;  // field level of the surface (a lone particle's peak is 1)
+  float rim = 3.0f;         // width of the lighter rim just inside the surface (pixels)
+  float rimLight = 0.5f;    // how far the rim goes towards white
   float depthShade = 0.18f; // how much darker the liquid gets away from its surface
 };
 

@@ -1,10 +1,13 @@
 // Liquid lab: headless cases that print the liquid's figures.
 //   liquid_lab [rest|drop|fall|tilt|determinism|reference|all]
+//   liquid_lab shots [DIR]   pictures of the liquid (DIR defaults to docs)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tools/liquid_lab/lab_cases.h"
+#include "tools/liquid_lab/lab_draw.h"
 
 using namespace bf;
 using namespace bf::lab;
@@ -57,10 +60,63 @@ int ReferenceCase() {
   return r.inside == kParticles ? 0 : 1;
 }
 
+// A full cup standing on a platform.
+bool ShotCup(const std::string& path) {
+  b2World world({0, -9.81f});
+  AddBox(world, {0, -0.2f}, {6, 0.4f}, 0);
+  b2Body* cup = AddCup(world, {0, 0.05f});
+  FluidSolver fluid;
+  fluid.SetWorld(&world);
+  int first = fluid.Allocate(kParticles);
+  std::vector<Vec2> fill = CupFill();
+  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, 0.05f}, {});
+  for (int s = 0; s < 240; ++s) StepAll(world, fluid);
+  Canvas c;
+  c.Resize(540, 540);
+  LiquidLook look;
+  LiquidScratch scratch;
+  DrawScene(c, View(c, {0, 0.55f}, 300), world, fluid, look, scratch);
+  std::printf("%-12s %s  inside %d\n", "shot cup", path.c_str(), CountInside(cup, fluid, first));
+  return SavePng(c.image(), path);
+}
+
+// A held cup tipped over a ledge: the liquid runs down the ledge, over its edge, and falls.
+bool ShotPour(const std::string& path, int frames = 150) {
+  b2World world({0, -9.81f});
+  AddBox(world, {0, -2.9f}, {5, 0.3f}, 0);               // floor
+  AddBox(world, {-0.05f, -0.85f}, {1.6f, 0.16f}, 0.2f);  // the ledge it pours over
+  AddBox(world, {-1.45f, -2.0f}, {0.8f, 0.16f}, 0.25f);  // a block further down
+  b2Body* cup = AddCup(world, {1.3f, 0.3f}, 0, b2_kinematicBody);
+  FluidSolver fluid;
+  fluid.SetWorld(&world);
+  int first = fluid.Allocate(kParticles);
+  std::vector<Vec2> fill = CupFill();
+  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{1.3f, 0.3f}, {});
+  for (int s = 0; s < 60; ++s) StepAll(world, fluid);
+  const int turn = 80;
+  for (int s = 0; s < frames; ++s) {
+    cup->SetAngularVelocity(s < turn ? 1.75f / (turn * kDt) : 0);
+    StepAll(world, fluid);
+  }
+  Canvas c;
+  c.Resize(540, 720);
+  LiquidLook look;
+  LiquidScratch scratch;
+  DrawScene(c, View(c, {-0.3f, -1.25f}, 160), world, fluid, look, scratch);
+  std::printf("%-12s %s  in the cup %d\n", "shot pour", path.c_str(), CountInside(cup, fluid, first));
+  return SavePng(c.image(), path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string which = argc > 1 ? argv[1] : "all";
+  if (which == "shots") {
+    std::string dir = argc > 2 ? argv[2] : "docs";
+    int frames = argc > 3 ? std::atoi(argv[3]) : 150;  // how long the pour runs before the picture
+    bool ok = ShotCup(dir + "/liquid_cup.png") && ShotPour(dir + "/liquid_pour.png", frames);
+    return ok ? 0 : 1;
+  }
   int bad = 0;
   bool any = false;
   auto run = [&](const char* name, int (*fn)()) {
