@@ -224,14 +224,16 @@ void FluidSolver::UpdatePoses(float dt) {
   shapes_.clear();
   groups_.clear();
   if (awake_.empty()) return;
+  // Sort by block (row, then column), slot order within a block.
+  blockKey_.resize(slotCount());
+  for (int i : awake_)
+    blockKey_[i] = (static_cast<int64_t>(FloorInt(x_[i].y / kBlock)) << 32) ^
+                   static_cast<int64_t>(static_cast<uint32_t>(FloorInt(x_[i].x / kBlock)));
   blockOrder_ = awake_;
-  auto blockOf = [&](int i) {
-    return std::pair<int, int>{FloorInt(x_[i].y / kBlock), FloorInt(x_[i].x / kBlock)};
-  };
   std::sort(blockOrder_.begin(), blockOrder_.end(), [&](int a, int b) {
-    auto ka = blockOf(a), kb = blockOf(b);
-    return ka != kb ? ka < kb : a < b;
+    return blockKey_[a] != blockKey_[b] ? blockKey_[a] < blockKey_[b] : a < b;
   });
+  auto blockOf = [&](int i) { return blockKey_[i]; };
   groupOf_.assign(slotCount(), -1);
   float R = s_.radius + kQueryMargin;
   for (size_t k = 0; k < blockOrder_.size();) {

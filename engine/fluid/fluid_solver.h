@@ -129,6 +129,7 @@ class FluidSolver {
   std::vector<Group> groups_;
   std::vector<int> groupOf_;
   std::vector<int> blockOrder_;
+  std::vector<int64_t> blockKey_;
   std::vector<BodyPose> poses_, nextPoses_;  // sorted by body address, for lookup only
   float dtStep_ = 1.0f / 60;
   float sleepLine_ = -1.0e30f;
