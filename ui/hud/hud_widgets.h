@@ -1,0 +1,103 @@
+// Builders for the HUD's screen templates: boxes, texts, rounded panels, buttons with icons
+// and labels, and two small layout helpers (a grid that places its children and a vertical
+// drag scroller for long lists).
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
+#include "ui/hud/hud_art.h"
+
+namespace bf {
+
+class Button;
+
+namespace widgets {
+
+// Anchors as a designer names them.
+inline constexpr Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCenter{0.5f, 0.5f}, kTopLeft{0, 1}, kTopRight{1, 1},
+    kLeft{0, 0.5f}, kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottomRight{1, 0};
+
+// A child with point anchors (pivot at the anchor) at p, of size s.
+GameObject* Box(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s);
+// A child stretched over its parent.
+GameObject* Stretch(GameObject* parent, const std::string& name);
+UIText* Text(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, const std::string& text,
+             float fontSize, Color color = Color::White(), bool bold = true);
+RoundedImage* Panel(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, Color top,
+                    Color bottom, float radius);
+UIImage* ImageBox(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, const Sprite& sprite,
+               Color color = Color::White());
+// A round or pill button: a raised gradient panel with an optional icon and label; `onClick`
+// runs on a tap. Returns the panel (the button's own image).
+RoundedImage* PushButton(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, Color top,
+                         Color bottom, const std::string& icon, const std::string& label, float fontSize,
+                         std::function<void()> onClick);
+Button* ButtonOf(GameObject& o);
+
+}  // namespace widgets
+
+// Places its children in a grid by sibling index, the whole block centred in this element:
+// `columns` per row, cells of `cell` with `spacing` between them. Layout runs when created
+// and every frame (children come and go).
+class GridLayout : public Copyable<GridLayout> {
+ public:
+  int columns = 4;
+  Vec2 cell{100, 100};
+  Vec2 spacing{10, 10};
+  // Rows grow down from the top of this element instead of being centred.
+  bool fromTop = false;
+  void Apply();
+  // Height of the laid-out block for n children.
+  float BlockHeight(int n) const;
+  void OnCreate() override { Apply(); }
+  void Update() override { Apply(); }
+};
+
+// A vertical list window: dragging moves `content` up and down, held inside the window.
+class DragScroll : public Copyable<DragScroll>, public DragHandler {
+ public:
+  Ref<RectTransform> content;
+  void OnDrag(const PointerData& e) override;
+  void Update() override;  // keeps the content inside when it shrinks
+  void RemapRefs(const RefRemap& m) override { content.Remap(m); }
+  float offset() const { return offset_; }
+
+ private:
+  float MaxOffset() const;
+  float offset_ = 0;
+};
+
+// Shows the alpha of another graphic on this one (through `tint`, so code that sets this
+// graphic's own colour keeps working): icons on option buttons fade with their button.
+class AlphaFollow : public Copyable<AlphaFollow> {
+ public:
+  Ref<UIGraphic> source;
+  void Update() override;
+  void RemapRefs(const RefRemap& m) override { source.Remap(m); }
+};
+
+// Gives its object's image the look of chapter `chapter` when the scene starts: the
+// chapter's background picture, or its selected-button colour.
+class ChapterLook : public Copyable<ChapterLook> {
+ public:
+  enum class Kind { Background, ThemeColor };
+  Kind kind = Kind::Background;
+  int chapter = 0;
+  void OnStart() override;
+};
+
+// Presses in a little while a finger is down on its object.
+class PressScale : public Copyable<PressScale>, public PointerDownHandler, public PointerUpHandler {
+ public:
+  float pressed = 0.93f;
+  void OnPointerDown(const PointerData&) override;
+  void OnPointerUp(const PointerData&) override;
+};
+
+}  // namespace bf

@@ -1,0 +1,201 @@
+// STAND-INS: see popup_standins.h.
+#include "ui/hud/popup_standins.h"
+
+#include <cstdio>
+
+#include "data/data_control.h"
+#include "engine/core/scene.h"
+#include "engine/render/sprite.h"
+#include "engine/tween/tween.h"
+#include "game/game_control.h"
+#include "ui/hud/hud_control.h"
+#include "ui/hud/hud_widgets.h"
+
+namespace bf {
+
+using hud::UIControl;
+using namespace widgets;
+
+namespace {
+
+void PlayLastTried() {
+  GameControl* gc = GameControl::_instance;
+  if (gc) gc->SetStage(DataControl::USER_DATA.lastTryStage);
+  if (UIControl* ui = UIControl::_instance) ui->HideGamestarter();
+  if (gc) gc->GameStart();
+}
+
+void ToStageList() {
+  if (UIControl* ui = UIControl::_instance) ui->ShowStageList();
+}
+
+// A dimmed screen with a card: title, a line under it, and up to two buttons.
+struct CardButton {
+  std::string label;
+  Color top, bottom;
+  void (*action)(GameObject& screen);
+};
+
+void BuildCard(GameObject& root, const std::string& title, const std::string& line, std::vector<CardButton> buttons) {
+  root.AddComponent<RectTransform>()->StretchToParent();
+  auto* dim = root.AddComponent<UIImage>();
+  dim->color = hudcolor::kShade;  // blocks taps on what lies beneath
+  RoundedImage* card = Panel(&root, "Card", kCenter, {0, 60}, {820, 620}, Color::White(), Color::Bytes(232, 240, 252), 56);
+  card->shadow = Color::Bytes(0, 0, 0, 90);
+  card->shadowOffset = {0, -14};
+  GameObject* c = &card->gameObject();
+  Text(c, "Title", kTop, {0, -120}, {760, 110}, title, 84, hudcolor::kInk);
+  Text(c, "Line", kTop, {0, -240}, {760, 80}, line, 46, Color::Bytes(90, 104, 130), false);
+  const float spread = buttons.size() > 1 ? 190.0f : 0.0f;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const CardButton b = buttons[i];
+    float x = buttons.size() > 1 ? (i == 0 ? -spread : spread) : 0;
+    GameObject* screen = &root;
+    PushButton(c, b.label, kBottom, {x, 130}, {340, 130}, b.top, b.bottom, "", b.label, 56,
+               [screen, b] { b.action(*screen); });
+  }
+}
+
+template <class T>
+T* StandIn(GameObject& screen) {
+  return screen.GetComponent<T>();
+}
+
+}  // namespace
+
+void PopupStandIn::OnCreate() {
+  UIControl* ui = UIControl::_instance;
+  if (ui && ui->popupParent) gameObject().SetParent(ui->popupParent.Get(), false);
+}
+
+void PopupStandIn::Close() { scene().Destroy(&gameObject()); }
+
+// ---- stage clear ----------------------------------------------------------------------------
+
+void UI_stageClear::SetVideoChance() {
+  isVideoChance = true;
+  Record("SetVideoChance()");
+}
+void UI_stageClear::SetStarEarned(int stars) { starEarned = stars; }
+void UI_stageClear::GiveGold() {
+  isGoldGiven = true;
+  Record("GiveGold()");
+}
+void UI_stageClear::SetFreeGift(const std::string& _key) {
+  freegiftCode = _key;
+  isFreeGift = 1;
+  Record("SetFreeGift(" + _key + ")");
+}
+void UI_stageClear::SetCupEarn() {
+  isCupEarn = true;
+  Record("SetCupEarn()");
+}
+void UI_stageClear::ToNextStage() {
+  PlayLastTried();
+  Close();
+}
+void UI_stageClear::ToTitle() {
+  ToStageList();
+  Close();
+}
+
+void UI_stageFailed::Retry() {
+  PlayLastTried();
+  Close();
+}
+void UI_stageFailed::ToTitle() {
+  ToStageList();
+  if (GameControl* gc = GameControl::_instance) gc->SetStage(DataControl::USER_DATA.lastTryStage);
+  Close();
+}
+
+void UI_endlessResult::SetData(float _currentdist, bool _isRevivable, bool _isNewRecord) {
+  distance = _currentdist;
+  revivable = _isRevivable;
+  isNewRecord = _isNewRecord;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "SetData(%g,%s,%s)", _currentdist, _isRevivable ? "true" : "false",
+                _isNewRecord ? "true" : "false");
+  Record(buf);
+  if (GameObject* line = gameObject().Find("Card/Line"))
+    if (auto* t = line->GetComponent<UIText>()) t->text = hud::FormatF1(_currentdist) + "m" + (_isNewRecord ? "  best!" : "");
+}
+void UI_endlessResult::ToTitle() {
+  ToStageList();
+  if (GameControl* gc = GameControl::_instance) gc->SetStage(DataControl::USER_DATA.lastTryStage);
+  Close();
+}
+
+void UI_goldEarnLine::OnStart() {
+  TweenLocalPosition(&gameObject(), gameObject().transform.localPosition + Vec2{0, 0.8f}, life).SetEase(Ease::OutQuad);
+  if (auto* text = gameObject().GetComponent<TextMesh>())
+    TweenFade(text, [text] { return text->color; }, [text](Color c) { text->color = c; }, 0, life)
+        .OnComplete([self = Ref<GameObject>(&gameObject())] {
+          if (self) self->scene().Destroy(self.Get());
+        });
+}
+
+// ---- templates --------------------------------------------------------------------------------
+
+namespace {
+const Color kGo[2] = {hudcolor::kGreenTop, hudcolor::kGreenBottom};
+const Color kBack[2] = {hudcolor::kBlueTop, hudcolor::kBlueBottom};
+}  // namespace
+
+Template MakeStageClearStandIn() {
+  return {"StageClear", [](GameObject& root) {
+            root.AddComponent<UI_stageClear>();
+            BuildCard(root, "Stage clear!", "the stars are yours",
+                      {{"Stages", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_stageClear>(s)->ToTitle(); }},
+                       {"Next", kGo[0], kGo[1], [](GameObject& s) { StandIn<UI_stageClear>(s)->ToNextStage(); }}});
+          }};
+}
+
+Template MakeStageFailedStandIn() {
+  return {"StageFailed", [](GameObject& root) {
+            root.AddComponent<UI_stageFailed>();
+            BuildCard(root, "Spilled!", "try that one again",
+                      {{"Stages", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_stageFailed>(s)->ToTitle(); }},
+                       {"Retry", kGo[0], kGo[1], [](GameObject& s) { StandIn<UI_stageFailed>(s)->Retry(); }}});
+          }};
+}
+
+Template MakeEndlessResultStandIn() {
+  return {"EndlessResult", [](GameObject& root) {
+            root.AddComponent<UI_endlessResult>();
+            BuildCard(root, "Endless", "",
+                      {{"Stages", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_endlessResult>(s)->ToTitle(); }}});
+          }};
+}
+
+Template MakeCollectionStandIn() {
+  return {"Collection", [](GameObject& root) {
+            root.AddComponent<UI_collections>();
+            BuildCard(root, "Collection", "cups and faces",
+                      {{"Close", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_collections>(s)->Close(); }}});
+          }};
+}
+
+Template MakeGiftBoxStandIn() {
+  return {"GiftBox", [](GameObject& root) {
+            root.AddComponent<UI_giftBox>();
+            BuildCard(root, "Gift box", "three keys, three gifts",
+                      {{"Close", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_giftBox>(s)->Close(); }}});
+          }};
+}
+
+Template MakeGoldEarnLineStandIn() {
+  return {"GoldEarnLine", [](GameObject& root) {
+            auto* text = root.AddComponent<TextMesh>();
+            text->text = "+10";
+            text->color = hudcolor::kGold;
+            text->characterSize = 0.35f;
+            text->fontStyle = FontStyle::Bold;
+            text->anchor = TextAnchor::MiddleCenter;
+            text->alignment = TextAlignment::Center;
+            text->sortingOrder = 50;
+            root.AddComponent<UI_goldEarnLine>();
+          }};
+}
+
+}  // namespace bf
