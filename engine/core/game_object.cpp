@@ -116,16 +116,18 @@ GameObject* GameObject::AddChild(const std::string& childName) {
   return scene_->CreateObject(childName, this);
 }
 
-GameObject* GameObject::Find(const std::string& path) const {
+GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& list, const std::string& path) {
   size_t slash = path.find('/');
   std::string head = path.substr(0, slash);
-  for (auto& c : children_) {
+  for (auto& c : list) {
     if (c->name != head || !c->IsAlive()) continue;
     if (slash == std::string::npos) return c.get();
-    if (GameObject* f = c->Find(path.substr(slash + 1))) return f;
+    if (GameObject* f = FindPath(c->children_, path.substr(slash + 1))) return f;
   }
   return nullptr;
 }
+
+GameObject* GameObject::Find(const std::string& path) const { return FindPath(children_, path); }
 
 GameObject* GameObject::FindDeep(const std::string& childName) {
   GameObject* found = nullptr;

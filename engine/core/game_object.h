@@ -40,6 +40,9 @@ class Transform {
   GameObject* owner_ = nullptr;
 };
 
+// The object at path "a/b/c" among these objects and their children.
+GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& list, const std::string& path);
+
 class GameObject : public Live {
  public:
   ~GameObject() override;
@@ -127,6 +130,7 @@ class GameObject : public Live {
  private:
   friend class Scene;
   friend class Transform;
+  friend GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>&, const std::string&);
   GameObject(Scene* scene, std::string n);
   void Attach(std::unique_ptr<Component> c);
   void PropagateActive(bool wasActive);

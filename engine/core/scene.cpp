@@ -139,16 +139,7 @@ void Scene::Destroy(Component* c) {
   doomedComponents_.push_back(c);
 }
 
-GameObject* Scene::Find(const std::string& path) const {
-  size_t slash = path.find('/');
-  std::string head = path.substr(0, slash);
-  for (auto& r : roots_) {
-    if (r->name != head || !r->IsAlive()) continue;
-    if (slash == std::string::npos) return r.get();
-    if (GameObject* f = r->Find(path.substr(slash + 1))) return f;
-  }
-  return nullptr;
-}
+GameObject* Scene::Find(const std::string& path) const { return FindPath(roots_, path); }
 
 void Scene::AddSystem(Phase phase, std::function<void(float)> fn) {
   systems_[static_cast<int>(phase)].push_back(std::move(fn));
