@@ -378,13 +378,13 @@ void HouseAdSdk::BuildNative(View& v, GameObject& root, const Ad& ad, int creati
       DrawCup(c, Rect{d * 0.18f, d * 0.12f, d * 0.64f, d * 0.78f}, k.liquid, 0.8f);
     })->raycastTarget = false;
     body = Box(*panel, "Body", {0, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {-240, 0});
-    const float textW = size.x - 240 - 300;
-    Label(*Box(*body, "Title", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 40}, {textW, 70}), k.title, 52, pal::kInk,
+    const float textW = size.x - 240 - 290;
+    AdBadge(*body, {0, 1}, {8, -20}, gdprConsent())->transform.localScale = {0.8f, 0.8f};
+    Label(*Box(*body, "Title", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 4}, {textW, 70}), k.title, 48, pal::kInk,
           true, TextAnchor::MiddleLeft);
-    UIText* text = Label(*Box(*body, "Text", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, -40}, {textW, 100}), k.tagline,
-                         38, pal::kMuted, false, TextAnchor::MiddleLeft);
-    text->wrap = true;
-    v.body = PillButton(*body, "Install", {1, 0.5f}, {-40, -10}, {230, 104}, "Play", pal::kGreen, Color::White(),
+    Label(*Box(*body, "Text", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, -56}, {textW, 50}), k.tagline, 36,
+          pal::kMuted, false, TextAnchor::MiddleLeft);
+    v.body = PillButton(*body, "Install", {1, 0.5f}, {-40, -6}, {220, 100}, "Play", pal::kGreen, Color::White(),
                         [this, id] { ClickByPlayer(id); });
   }
   // A click area behind the contents: the body, or the whole panel.
@@ -392,9 +392,10 @@ void HouseAdSdk::BuildNative(View& v, GameObject& root, const Ad& ad, int creati
   if (!clickable->GetComponent<UIImage>()) Tint(*clickable, Color::Clear());
   clickable->AddComponent<Button>()->AddListener([this, id] { ClickByPlayer(id); });
 
-  AdBadge(*panel, {0, 1}, {18, -14}, gdprConsent())->transform.localScale = {0.8f, 0.8f};
-  v.close = CloseButton(*panel, "Close", {1, 1}, {-14, -14}, big ? 84 : 62, pal::kMuted.WithAlpha(0.25f),
-                        pal::kInk, [this, id] { CloseByPlayer(id); });
+  if (big) AdBadge(*panel, {0, 1}, {40, -40}, gdprConsent());
+  v.close = CloseButton(*panel, "Close", {1, 1}, {big ? -40.0f : -14.0f, big ? -40.0f : -14.0f}, big ? 84 : 60,
+                        big ? Color::White().WithAlpha(0.9f) : pal::kMuted.WithAlpha(0.18f), pal::kInk,
+                        [this, id] { CloseByPlayer(id); });
 }
 
 void HouseAdSdk::BuildBanner(View& v, GameObject& root, int creative) {
