@@ -11,7 +11,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/ui_canvas.h"
 #include "ui/hud/circular_slide.h"
-#include "ui/hud/hud_control.h"
+#include "ui/hud/ui_control.h"
 #include "ui/hud/hud_widgets.h"
 #include "ui/hud/popup_standins.h"
 #include "ui/hud/screen_fit.h"
@@ -19,7 +19,6 @@
 
 namespace bf {
 
-using hud::UIControl;
 using namespace widgets;
 namespace hc = hudcolor;
 

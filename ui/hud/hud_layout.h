@@ -21,12 +21,10 @@ namespace bf {
 
 class UI_circularSlide;
 class UI_stageList;
-namespace hud {
 class UIControl;
-}
 
 struct Hud {
-  hud::UIControl* control = nullptr;
+  UIControl* control = nullptr;
   GameObject* canvas = nullptr;       // "HUD": canvas, scaler, canvas fit, UIControl
   GameObject* popupParent = nullptr;  // "HUD/Popups": where result screens and popups go
   UI_stageList* stageList = nullptr;

@@ -12,12 +12,11 @@
 #include "game/game_control.h"
 #include "game/sound_control.h"
 #include "services/social_control.h"
-#include "ui/hud/hud_control.h"
+#include "ui/hud/ui_control.h"
 #include "ui/hud/popup_standins.h"
 #include "ui/hud/stage_list.h"
 
 namespace bf {
-namespace hud {
 
 namespace {
 UserData& User() { return DataControl::USER_DATA; }
@@ -179,7 +178,7 @@ void UIControl::NextGame() {
 
 void UIControl::Out() {
   Entry e(*this, "Out()");
-  if (User().lastTryStage > GameControl::kFirstAdStage - 1)
+  if (User().lastTryStage >= GameControl::kFirstAdStage)
     if (SocialControl* social = SocialControl::_instance) social->ShowInterstitial();
   ShowStageList();
   if (GameControl* gc = GameControl::_instance) gc->SetStage(User().lastTryStage);
@@ -187,7 +186,7 @@ void UIControl::Out() {
 
 void UIControl::Replay() {
   Entry e(*this, "Replay()");
-  if (User().lastTryStage > GameControl::kFirstAdStage - 1)
+  if (User().lastTryStage >= GameControl::kFirstAdStage)
     if (SocialControl* social = SocialControl::_instance) social->ShowInterstitial();
   GameControl* gc = GameControl::_instance;
   if (gc) gc->SetStage(User().lastTryStage);
@@ -220,7 +219,7 @@ void UIControl::HideGamestarter() {
 
 bool UIControl::IsInfiniteModeOpen() const {
   ResourceControl* res = ResourceControl::_instance;
-  const int level = res ? res->INFINITY_MODE_ENTER_LEVEL : ResourceControl().INFINITY_MODE_ENTER_LEVEL;
+  const int level = res ? res->INFINITY_MODE_ENTER_LEVEL : kDefaultInfinityLevel;
   return User().lastTryStage >= level - 1;
 }
 
@@ -318,5 +317,4 @@ void UIControl::ShowGacha() {
   OpenPopup(gachaPrefab);
 }
 
-}  // namespace hud
 }  // namespace bf

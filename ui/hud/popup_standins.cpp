@@ -8,12 +8,11 @@
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "game/game_control.h"
-#include "ui/hud/hud_control.h"
+#include "ui/hud/ui_control.h"
 #include "ui/hud/hud_widgets.h"
 
 namespace bf {
 
-using hud::UIControl;
 using namespace widgets;
 
 namespace {
@@ -118,7 +117,7 @@ void UI_endlessResult::SetData(float _currentdist, bool _isRevivable, bool _isNe
                 _isNewRecord ? "true" : "false");
   Record(buf);
   if (GameObject* line = gameObject().Find("Card/Line"))
-    if (auto* t = line->GetComponent<UIText>()) t->text = hud::FormatF1(_currentdist) + "m" + (_isNewRecord ? "  best!" : "");
+    if (auto* t = line->GetComponent<UIText>()) t->text = FormatF1(_currentdist) + "m" + (_isNewRecord ? "  best!" : "");
 }
 void UI_endlessResult::ToTitle() {
   ToStageList();

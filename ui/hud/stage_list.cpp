@@ -9,12 +9,11 @@
 #include "game/game_control.h"
 #include "game/stage_control.h"
 #include "services/social_control.h"
-#include "ui/hud/hud_control.h"
+#include "ui/hud/ui_control.h"
 #include "ui/hud/screen_fit.h"
 
 namespace bf {
 
-using hud::UIControl;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The HUD controller: hooks, the call journal and the in-stage HUD (gauge, stars, markers,
-// titles, endless gold). The menus and the screen flow are in hud_menu.cpp.
-#include "ui/hud/hud_control.h"
+// titles, endless gold). The menus and the screen flow are in menu.cpp.
+#include "ui/hud/ui_control.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,11 +17,11 @@
 #include "data/resource_control.h"
 
 namespace bf {
-namespace hud {
 
 // ---- texts --------------------------------------------------------------------------------
 
 TextSlot& TextSlot::operator=(const std::string& s) {
+  value_ = s;
   if (label) label->text = s;
   return *this;
 }
@@ -249,5 +249,4 @@ void UIControl::OnGravityChanged(float _val) {
   GameControl::GRAVITY_SCALE = _val;
 }
 
-}  // namespace hud
 }  // namespace bf

@@ -7,6 +7,7 @@
 // The layout is built by AddHud (ui/hud/hud_layout.h); every scene reference may be missing,
 // and an operation whose element is missing leaves that element alone.
 #pragma once
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,22 @@
 #include "engine/ui/ui_text.h"
 
 namespace bf {
-namespace hud {
 
 // A UI text that other parts write by assigning a string (the cup writes the endless height).
+// It keeps the text itself too, so it reads back the same with or without its label.
 class TextSlot {
  public:
   Ref<UIText> label;
   TextSlot& operator=(const std::string& s);
-  std::string text() const { return label ? label->text : std::string(); }
+  const std::string& text() const { return value_; }
   void clear() { *this = std::string(); }
   void Remap(const RefRemap& m) { label.Remap(m); }
+  bool operator==(const std::string& s) const { return value_ == s; }
+  bool operator==(const char* s) const { return value_ == s; }
+  friend std::ostream& operator<<(std::ostream& os, const TextSlot& t) { return os << t.value_; }
+
+ private:
+  std::string value_;
 };
 
 class UIControl : public Copyable<UIControl> {
@@ -90,6 +97,7 @@ class UIControl : public Copyable<UIControl> {
   static constexpr const char* kDeveloperVersion = "9.9.9";
   static constexpr const char* kFirstClearGift = "CUP_LEGEND_002";
   static constexpr const char* kLockedRecordText = "clear chapter 1";
+  static constexpr int kDefaultInfinityLevel = 30;  // when no catalogue is there
 
   // ---- in-stage HUD ----
   void ParticlesLeft(int _curParticles, int _maxParticles);
@@ -194,5 +202,4 @@ std::string FormatF1(double value);
 // A float as its shortest general text ("0.6", "1", "12.5").
 std::string FormatGeneral(float value);
 
-}  // namespace hud
 }  // namespace bf
