@@ -115,8 +115,11 @@ void GameControl::RequestInfiniteModeIndicator() {
   float r = reference->transform.position().y;
   float cupY = runningStage->currentCup->gameObject().transform.position().y;
   if (cupY >= r + kRecycleAhead) return;
+  // The top marker goes below the lowest one, then the next becomes the top: so the entry
+  // before the top is always the lowest, the reference of the next frame.
+  if (GameObject* m = ring[indicatorTop].Get())
+    PlaceMeter(*m, r - kMarkerStep, static_cast<int>(-(r - kMarkerStep)));
   indicatorTop = (indicatorTop + 1) % kMarkers;
-  if (GameObject* m = ring[indicatorTop].Get()) PlaceMeter(*m, r - kMarkerStep, static_cast<int>(-(r - kMarkerStep)));
 }
 
 void GameControl::ReplayInfiniteModeFromLastOffset() {

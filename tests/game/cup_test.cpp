@@ -231,7 +231,7 @@ TEST(CupPosition, EndlessSidesLose) {
     bool out = x < -CupScript::kSideLimit || x > CupScript::kSideLimit;
     EXPECT_EQ(c.gc().isGameover, out) << x;
     EXPECT_NEAR(c.gc().recordableCupPosition, 12.5f, 0.01f);
-    EXPECT_EQ(c.ui->infiniteModeHeight, "12m");
+    EXPECT_EQ(c.ui->infiniteModeHeight.text(), "12m");
   }
 }
 

@@ -1,5 +1,6 @@
 // The main scene for stage-loop tests: data and catalogue controllers over a store in a
-// fresh folder, the HUD and ads stand-ins, and the stage play of game/stage_play.h. Stages
+// fresh folder, the HUD (whose call journal the tests read), the ads stand-in, and the
+// stage play of game/stage_play.h. Stages
 // are given as stage descriptions (built by the stage builder) or as templates.
 #pragma once
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "game/stage_builder.h"
 #include "game/stage_play.h"
 #include "services/social_control.h"
+#include "ui/hud/hud_layout.h"
 #include "ui/hud/ui_control.h"
 
 namespace bf {
@@ -108,7 +110,7 @@ struct PlayScene {
       res->altitudeIndicator = MakeMeterMarkerTemplate();
       res->ironBar = MakeIronBarTemplate();
       FillStagePlayCatalogue(*res);
-      ui = root.AddChild("HUD")->AddComponent<UIControl>();
+      ui = AddHud(*scene, &root).control;
       play = AddStagePlay(root);
       social = root.AddChild("SocialControl")->AddComponent<SocialControl>();
     }});

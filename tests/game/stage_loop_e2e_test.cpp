@@ -2,21 +2,12 @@
 // frames of 1/60 s, taps delivered as pointer events through the camera.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/game_app.h"
 #include "data/catalogue_loader.h"
 #include "data/data_control.h"
 #include "data/resource_control.h"
-#include "engine/audio/audio_service.h"
-#include "engine/platform/device.h"
-#include "engine/platform/input.h"
-#include "engine/render/camera.h"
-#include "engine/render/render_service.h"
-#include "play_scene.h"
 #include "game/camera_control.h"
 #include "game/cup_script.h"
 #include "game/game_control.h"
@@ -25,39 +16,14 @@
 #include "game/stage_solutions.h"
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
+#include "play_scene.h"
+#include "real_game.h"
 
 namespace bf {
 namespace {
 
-struct RealGame {
-  std::filesystem::path dir;
-  AppContext ctx;
-  std::unique_ptr<Scene> scene;
-
-  RealGame() {
-    dir = std::filesystem::temp_directory_path() / ("brimful-e2e-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    ctx.options.headless = true;
-    ctx.dataDir = dir.string();
-    ctx.store = std::make_unique<KeyValueStore>((dir / "store.db").string());
-    scene = std::make_unique<Scene>(1);
-    scene->GetService<RenderService>().SetScreenSize(540, 960);
-    scene->GetService<AudioService>().Configure(true);
-    scene->GetService<Device>().headless = true;
-    BuildMainScene(*scene, ctx);
-  }
-  ~RealGame() {
-    scene.reset();
-    ctx.store.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  void Frame() { scene->Tick(1.0f / 60); }
-  Input& input() { return scene->GetService<Input>(); }
-  void Push(PointerEvent::Kind kind, Vec2 world) {
-    input().Push({kind, 0, CameraControl::mainCamera->WorldToScreenPoint(world)});
-  }
+struct StageLoop : RealGame {
+  StageLoop() : RealGame("e2e") {}
   // Plays the taps (times after play starts), then runs until a result screen opens.
   // Returns the frames played after the start.
   int Play(const std::vector<StageTap>& taps, float limit = 20) {
@@ -87,14 +53,10 @@ struct RealGame {
     }
     return frame;
   }
-  Json Saved() const {
-    std::string text = ctx.store->GetString(kUserDataKey, "");
-    return text.empty() ? Json() : Json::parse(text);
-  }
 };
 
 TEST(StageLoop, StageOneIsWonFromAFreshRecordAndSaved) {
-  RealGame g;
+  StageLoop g;
   g.Frame();  // the scene starts: stage 0 loads behind the start overlay
   ASSERT_GE(ResourceControl::_instance->stageList.size(), 2u) << "needs stages 1 and 2";
   EXPECT_TRUE(g.Saved().is_null()) << "nothing is saved before the first result";
@@ -134,7 +96,7 @@ TEST(StageLoop, SpillingBelowTheMinimumLosesAtOnce) {
   block.look = StageLook::Unbreakable;
   spill.objects.push_back(block);
 
-  RealGame g;
+  StageLoop g;
   g.Frame();
   auto& stages = ResourceControl::_instance->stageList;
   const int index = static_cast<int>(stages.size());
@@ -163,7 +125,7 @@ TEST(StageLoop, SpillingBelowTheMinimumLosesAtOnce) {
 
 TEST(StageLoop, TappingNothingOnStageOneNeverEnds) {
   // Without a tap the cup rests on its plank: no result, no save.
-  RealGame g;
+  StageLoop g;
   g.Frame();
   g.Play({}, 6);
   EXPECT_EQ(UIControl::_instance->CountCalls("ShowNext") + UIControl::_instance->CountCalls("ShowRestart"), 0);

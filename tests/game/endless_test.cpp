@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render/sprite.h"
+#include "game/cup_script.h"
+#include "game/stage_control.h"
+#include "play_scene.h"
+
+namespace bf {
+namespace {
+
+struct Marker {
+  std::string text;
+  float y;
+  bool highlight;
+};
+
+std::vector<Marker> Markers(GameControl& gc) {
+  std::vector<Marker> out;
+  if (!gc.meterIndicator) return out;
+  for (auto& m : *gc.meterIndicator) {
+    TextMesh* t = m->GetComponentInChildren<TextMesh>(true);
+    out.push_back({t ? t->text : "", m->transform.position().y,
+                   m->childCount() > 0 && m->GetChild(0)->activeSelf()});
+  }
+  return out;
+}
+
+struct Endless : PlayScene {
+  Endless() : PlayScene(std::vector<StageDef>{MakeTestStage(30, 60, 90, 12)}) {
+    Frames(1);
+    gc().SetInfiniteStage();
+  }
+};
+
+TEST(Endless, AFreshRunMarksFiftyMetresDownAndSwitchesTheHud) {
+  Endless e;
+  GameControl& gc = e.gc();
+  EXPECT_TRUE(gc.IsInfiniteMode());
+  EXPECT_FALSE(gc.isGamePlayable);
+  EXPECT_EQ(gc.minWaterDesired, 10);
+  EXPECT_EQ(e.ui->CountCalls("SetToInfiniteMode"), 1);
+  auto m = Markers(gc);
+  ASSERT_EQ(m.size(), 10u);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(m[k].text, std::to_string(5 * k) + "m");
+    EXPECT_FLOAT_EQ(m[k].y, -5.0f * k);
+    EXPECT_EQ(m[k].highlight, k > 0 && k % 2 == 0) << k;
+  }
+  EXPECT_FLOAT_EQ(gc.currentInfiniteBottom, gc.currentStageBottom);
+  EXPECT_FLOAT_EQ(gc.currentStageBottom, -12);
+}
+
+TEST(Endless, DepthPaysTenGoldPerTenMetresOnce) {
+  Endless e;
+  GameControl& gc = e.gc();
+  const int coins = DataControl::USER_DATA.coins;
+  for (float y : {-5.0f, -10.5f, -12.0f, -21.0f, -37.9f, -30.0f}) gc.CheckpointToNext(y);
+  EXPECT_EQ(DataControl::USER_DATA.coins, coins + 30);
+  EXPECT_EQ(gc.lastRewardedMeter, 3);
+  EXPECT_EQ(e.ui->CountCalls("RefreshUserGold"), 3);
+  EXPECT_EQ(e.ui->LastCall("RequestGoldEffect"), "RequestGoldEffect(0,-37.9,-2)");
+  // Passing below the stage the cup was in is a checkpoint.
+  EXPECT_FLOAT_EQ(gc.lastInfiniteStageTop, -12);
+}
+
+TEST(Endless, StagesAreAppendedBelowTheLowestOneUntilGameOver) {
+  Endless e;
+  GameControl& gc = e.gc();
+  gc.GameStart();
+  e.Frames(2);
+  CupScript* cup = gc.runningStage->currentCup.Get();
+  ASSERT_NE(cup, nullptr);
+  gc.RequestNextStageForInfinite();
+  EXPECT_EQ(gc.infiniteStageDifficulty, 1);
+  EXPECT_FLOAT_EQ(gc.currentStageBottom, -24);
+  EXPECT_EQ(gc.runningStage->currentCup.Get(), cup) << "the same cup goes on down";
+  EXPECT_EQ(e.play.stageParent->childCount(), 12u);  // two stages and ten markers
+  gc.isGameover = true;
+  gc.RequestNextStageForInfinite();
+  EXPECT_EQ(gc.infiniteStageDifficulty, 1);
+}
+
+TEST(Endless, MarkersMoveDownOneAtATimeAheadOfTheCup) {
+  Endless e;
+  GameControl& gc = e.gc();
+  gc.GameStart();
+  e.Frames(2);
+  CupScript& cup = *gc.runningStage->currentCup;
+  cup.emitter = nullptr;
+  cup.gameObject().transform.SetPosition({0, -36});  // within 10 m of the 45m marker
+  gc.RequestInfiniteModeIndicator();  // the 0m marker goes to 50m
+  gc.RequestInfiniteModeIndicator();  // 50m is 14 m below: nothing moves
+  EXPECT_EQ(gc.indicatorTop, 1);
+  cup.gameObject().transform.SetPosition({0, -41});
+  gc.RequestInfiniteModeIndicator();  // within 10 m of 50m: the 5m marker goes to 55m
+  auto m = Markers(gc);
+  EXPECT_EQ(gc.indicatorTop, 2);
+  EXPECT_EQ(m[0].text, "50m");
+  EXPECT_FLOAT_EQ(m[0].y, -50);
+  EXPECT_TRUE(m[0].highlight);
+  EXPECT_EQ(m[1].text, "55m");
+  EXPECT_FLOAT_EQ(m[1].y, -55);
+  EXPECT_FALSE(m[1].highlight);
+  EXPECT_EQ(m[2].text, "10m") << "untouched";
+  // Falling on, every multiple of 5 m within 9 m below the cup keeps a marker.
+  for (float y = -36; y > -120; y -= 1.5f) {
+    cup.gameObject().transform.SetPosition({0, y});
+    gc.RequestInfiniteModeIndicator();
+    std::vector<float> ys;
+    for (const Marker& mk : Markers(gc)) ys.push_back(mk.y);
+    for (float d = std::ceil((y - 9) / 5) * 5; d <= y; d += 5)
+      EXPECT_NE(std::find(ys.begin(), ys.end(), d), ys.end()) << "no marker at " << d << " with the cup at " << y;
+  }
+}
+
+TEST(Endless, ARevivePicksUpAtTheCheckpointDepth) {
+  Endless e;
+  GameControl& gc = e.gc();
+  gc.lastInfiniteStageTop = -23.4f;
+  gc.lastRewardedMeter = 2;
+  gc.ReplayInfiniteModeFromLastOffset();
+  EXPECT_TRUE(gc.isRevived);
+  EXPECT_EQ(gc.lastRewardedMeter, 2);
+  auto m = Markers(gc);
+  ASSERT_EQ(m.size(), 10u);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(m[k].text, std::to_string(20 + 5 * k) + "m");
+    EXPECT_FLOAT_EQ(m[k].y, -20.0f - 5 * k);
+    EXPECT_EQ(m[k].highlight, k % 2 == 0) << k;
+  }
+  // The stage is rebuilt where the cup entered it.
+  EXPECT_FLOAT_EQ(gc.currentStageBottom, -23.4f - 12);
+}
+
+TEST(Endless, ALostRunOpensTheEndlessResult) {
+  Endless e;
+  GameControl& gc = e.gc();
+  gc.GameStart();
+  e.Frames(2);
+  gc.runningStage->currentCup->emitter = nullptr;
+  gc.recordableCupPosition = 37.9f;
+  gc.CheckGameOver(false);
+  e.Seconds(0.6f);
+  EXPECT_EQ(e.ui->LastCall("OpenInfiniteResult"), "OpenInfiniteResult(37.9,true)");
+  EXPECT_EQ(e.ui->CountCalls("ShowRestart"), 0);
+  // Back to a normal stage: normal thresholds and HUD.
+  gc.SetStage(0);
+  EXPECT_FALSE(gc.isInfiniteMode);
+  EXPECT_FALSE(gc.meterIndicator.has_value());
+  EXPECT_EQ(gc.minWaterDesired, 30);
+}
+
+}  // namespace
+}  // namespace bf

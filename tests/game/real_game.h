@@ -1,0 +1,62 @@
+// The program's own main scene over a fresh store in a folder of its own, headless: what the
+// end-to-end tests and the stage frame benchmark play.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/game_app.h"
+#include "data/data_control.h"
+#include "engine/audio/audio_service.h"
+#include "engine/platform/device.h"
+#include "engine/platform/input.h"
+#include "engine/platform/kv_store.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_service.h"
+#include "game/camera_control.h"
+
+namespace bf {
+
+struct RealGame {
+  static constexpr float kFrame = 1.0f / 60;
+
+  std::filesystem::path dir;
+  AppContext ctx;
+  std::unique_ptr<Scene> scene;
+
+  explicit RealGame(const std::string& tag = "game") {
+    static int serial = 0;
+    dir = std::filesystem::temp_directory_path() /
+          ("brimful-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ctx.options.headless = true;
+    ctx.dataDir = dir.string();
+    ctx.store = std::make_unique<KeyValueStore>((dir / "store.db").string());
+    scene = std::make_unique<Scene>(1);
+    scene->GetService<RenderService>().SetScreenSize(540, 960);
+    scene->GetService<AudioService>().Configure(true);
+    scene->GetService<Device>().headless = true;
+    BuildMainScene(*scene, ctx);
+  }
+  ~RealGame() {
+    scene.reset();
+    ctx.store.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Frame() { scene->Tick(kFrame); }
+  Input& input() { return scene->GetService<Input>(); }
+  // A finger event at a world point, as the camera sees it now.
+  void Push(PointerEvent::Kind kind, Vec2 world) {
+    input().Push({kind, 0, CameraControl::mainCamera->WorldToScreenPoint(world)});
+  }
+  // The record as saved in the store (null when nothing was saved).
+  Json Saved() const {
+    std::string text = ctx.store->GetString(kUserDataKey, "");
+    return text.empty() ? Json() : Json::parse(text);
+  }
+};
+
+}  // namespace bf
