@@ -130,6 +130,8 @@ Template MakeCupTemplate(const CupLook& look) {
               auto* shape = w->AddComponent<ShapeRenderer>();
               shape->SetPolygon(std::move(pts));
               shape->fillColor = look.rim;
+              shape->outlineColor = look.edge;
+              shape->outlineWidth = 0.02f;
               shape->sortingOrder = kWallOrder;
             };
             addWall("Floor", {{-hb - t, -t}, {hb + t, -t}, {hb + t, 0}, {-hb - t, 0}});

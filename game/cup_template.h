@@ -18,6 +18,7 @@ struct CupLook {
   std::string key = "CUP_001";  // names the template ("Cup_" + key)
   Color glass = Color::Bytes(222, 240, 255, 110);  // body tint behind the liquid
   Color rim = Color::Bytes(255, 255, 255, 255);    // walls and floor
+  Color edge = Color::Bytes(110, 140, 185, 255);   // their outline, against light skies
   float innerWidth = 1.0f;    // across the floor, metres
   float topWidth = 1.15f;     // across the rim (walls lean out a little)
   float innerHeight = 1.1f;   // floor top to rim

@@ -21,6 +21,24 @@ namespace bf {
 namespace {
 constexpr float kCameraDepth = -10;     // the child camera sits in front of the stage
 constexpr int kBackgroundOrder = -100;  // behind everything of the stage
+
+// Keeps the chapter's background covering the whole view, whatever its picture's size and
+// the screen's shape (it rides on the camera rig).
+class BackgroundFit : public Copyable<BackgroundFit> {
+ public:
+  Ref<SpriteRenderer> render;
+  void RemapRefs(const RefRemap& m) override { render.Remap(m); }
+  void Update() override {
+    const Camera* cam = CameraControl::mainCamera.Get();
+    const SpriteRenderer* r = render.Get();
+    if (!cam || !r || !r->sprite) return;
+    Vec2 size = r->sprite.size();
+    if (size.x <= 0 || size.y <= 0) return;
+    float h = 2 * cam->orthographicSize, w = h * cam->aspect();
+    float k = std::max(w / size.x, h / size.y);
+    gameObject().transform.localScale = {k, k};
+  }
+};
 }  // namespace
 
 StagePlay AddStagePlay(GameObject& root) {
@@ -39,6 +57,7 @@ StagePlay AddStagePlay(GameObject& root) {
   GameObject* bg = rig->AddChild("Background");
   auto* bgRenderer = bg->AddComponent<SpriteRenderer>();
   bgRenderer->sortingOrder = kBackgroundOrder;
+  bg->AddComponent<BackgroundFit>()->render = bgRenderer;
   out.camera = rig->AddComponent<CameraControl>();
 
   GameObject* gcObj = root.AddChild("GameControl");
