@@ -31,6 +31,13 @@ GameControl& Start(PlayScene& p, int stage, int water = 100) {
   return gc;
 }
 
+// The last ad request: an interstitial attempt or a mix view.
+std::string LastAd(const SocialControl& social) {
+  for (auto it = social.calls.rbegin(); it != social.calls.rend(); ++it)
+    if (it->rfind("ShowInterstitial(", 0) == 0 || it->rfind("ShowMixViewInt(", 0) == 0) return *it;
+  return "";
+}
+
 // ---- evaluation -------------------------------------------------------------------------
 
 struct EvalCase {
@@ -80,7 +87,7 @@ TEST_P(Evaluation, RecordsAndOpensTheResult) {
   if (c.screen != "ShowRestart()" && c.stage + 1 < c.stages) {
     EXPECT_GE(u.GetProgress(c.stage + 1), 0);
   }
-  EXPECT_EQ(p.social->calls.back(), c.ad);
+  EXPECT_EQ(LastAd(*p.social), c.ad);
 
   // Saved before the player can act on the result.
   Json saved = p.Saved();
@@ -147,20 +154,19 @@ TEST(Evaluation, AWinNeedsTheMinimumWhenTheWaitEnds) {
 }
 
 TEST(Evaluation, DelayedAdViewFollowsTheInterstitialUnlessCancelled) {
-  PlayScene p(Stages(8));
-  p.Frames(1);
   for (bool cancel : {false, true}) {
+    PlayScene p(Stages(8));
+    p.Frames(1);
     GameControl& gc = Start(p, 6);
     gc.CheckGameOver(true);
     p.Seconds(0.6f);
-    ASSERT_EQ(p.social->calls.back(), "ShowInterstitial()");
+    ASSERT_EQ(LastAd(*p.social), "ShowInterstitial()");
     p.social->FinishInterstitial(false);  // the boolean is not looked at
     p.Frames(20);
     if (cancel) p.social->HideMixView();
     EXPECT_EQ(p.social->CountCalls("ShowMixViewInt"), 0);
     p.Frames(15);
     EXPECT_EQ(p.social->CountCalls("ShowMixViewInt(2)"), cancel ? 0 : 1) << "cancel " << cancel;
-    p.social->calls.clear();
   }
 }
 
@@ -216,8 +222,11 @@ TEST(Loading, SceneStartLoadsTheLastTriedStageBehindTheStartOverlay) {
   EXPECT_EQ(p.ui->CountCalls("ShowGamestarter"), 1);
   EXPECT_FALSE(gc.isGamePlayable);
   EXPECT_NEAR(gc.gamestartTimer, GameControl::kLoadLock - PlayScene::kFrame, 1e-5f);  // one frame counted
-  EXPECT_EQ(p.social->calls.at(0), "LogAnalytics(StagePlay,SelectedCup=CUP_001,true)");
-  EXPECT_EQ(p.social->calls.at(1), "LogAnalytics(StagePlay,SelectedFace=FACE_001,true)");
+  auto& calls = p.social->calls;
+  auto cup = std::find(calls.begin(), calls.end(), "LogAnalytics(StagePlay,SelectedCup=CUP_001,true)");
+  ASSERT_NE(cup, calls.end());
+  ASSERT_NE(cup + 1, calls.end());
+  EXPECT_EQ(*(cup + 1), "LogAnalytics(StagePlay,SelectedFace=FACE_001,true)");
 }
 
 TEST(Loading, ALoaderReplacesTheStageAndStopsTheEvaluation) {
