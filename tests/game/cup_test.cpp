@@ -58,6 +58,7 @@ TEST(CupTemplate, HasTheNamedPartsAndAHundredFillPositionsInsideTheOutline) {
   ASSERT_TRUE(script->rmy);
   EXPECT_FLOAT_EQ(script->rmy->gravityScale(), GameControl::GRAVITY_SCALE);
   EXPECT_FLOAT_EQ(script->rmy->centerOfMass().x, 0);
+  EXPECT_GT(script->rmy->centerOfMass().y, 0.05f) << "the walls' own height is kept";
 }
 
 TEST(ParticleLook, BypassSetsColourAndRadiusOnItsParticleRenderer) {
