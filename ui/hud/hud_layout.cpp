@@ -26,6 +26,8 @@ namespace {
 
 constexpr Color kWhiteShade = Color::Bytes(226, 234, 248);  // bottom of white buttons
 constexpr float kRoundButton = 124;
+constexpr float kPagesY = 80;         // centre of the chapter pages above the screen's middle
+constexpr float kCardHeight = 1300;
 
 Sprite Dot(Color c) {
   const std::string name = "hud-dot-" + std::to_string(PackPremultiplied(c));
@@ -40,12 +42,13 @@ RoundedImage* RoundButton(GameObject* parent, const std::string& name, Vec2 anch
 }
 
 // A dark translucent pill holding an icon and a number.
-UIText* Counter(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, const std::string& icon) {
+UIText* Counter(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, const std::string& icon,
+               float reserveRight = 0) {
   RoundedImage* pill = Panel(parent, name, anchor, p, s, hc::kPanel, hc::kPanel, s.y * 0.5f);
   GameObject* o = &pill->gameObject();
   const float iconSize = s.y * 0.92f;
   ImageBox(o, "Icon", kLeft, {s.y * 0.5f, 2}, {iconSize, iconSize}, hudart::Icon(icon, static_cast<int>(iconSize)));
-  UIText* t = Text(o, "Value", kLeft, {s.y + 10, 0}, {s.x - s.y - 20, s.y}, "0", s.y * 0.52f);
+  UIText* t = Text(o, "Value", kLeft, {s.y + 10, 0}, {s.x - s.y - 20 - reserveRight, s.y}, "0", s.y * 0.52f);
   t->alignment = TextAnchor::MiddleLeft;
   t->rectTransform()->pivot = {0, 0.5f};
   return t;
@@ -96,6 +99,10 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   RoundedImage* panel = Panel(gui, "StarPanel", kTop, {0, -300}, {740, 230}, hc::kPanel, hc::kPanel, 44);
   GameObject* p = &panel->gameObject();
   ui->toggleUI.emplace_back(p);
+  // Sockets stay where the stars sit, so a star that fades away leaves its place behind.
+  for (int i = 0; i < 3; ++i)
+    ImageBox(p, "Socket" + std::to_string(i + 1), kCenter, {(i - 1) * 140.0f, 44}, {92, 92}, hudart::Icon("star", 96),
+             Color{1, 1, 1, 0.16f});
   for (int i = 0; i < 3; ++i) {
     UIImage* star = ImageBox(p, "Star" + std::to_string(i + 1), kCenter, {(i - 1) * 140.0f, 44}, {104, 104},
                           hudart::Icon("star_slot", 128));
@@ -115,7 +122,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   ui->particlesGauge = fill;
   RoundedImage* minBar = Panel(gauge, "Minimum", kLeft, {0, 0}, {W * 0.1f, H}, hc::kMinLine, hc::kMinLine, H * 0.5f);
   minBar->rectTransform()->pivot = {0, 0.5f};
-  minBar->color = Color{1, 1, 1, 0.55f};
+  minBar->color = Color{1, 1, 1, 0.8f};
   ui->minWaterGauge = minBar;
   Ref<RectTransform>* marks[3] = {&ui->star1pos, &ui->star2pos, &ui->star3pos};
   for (int i = 0; i < 3; ++i) {
@@ -153,18 +160,18 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
 
 // The authored stage button every other button is copied from.
 void BuildStageButton(GameObject* grid) {
-  RoundedImage* face = Panel(grid, "StageButton", kCenter, {0, 0}, {190, 190}, Color::White(), kWhiteShade, 46);
+  RoundedImage* face = Panel(grid, "StageButton", kCenter, {0, 0}, {180, 180}, Color::White(), kWhiteShade, 44);
   face->lip = 14;
   face->shadow = Color::Bytes(20, 30, 60, 60);
   face->shadowOffset = {0, -9};
   GameObject* b = &face->gameObject();
-  ImageBox(b, "Select", kCenter, {0, 0}, {226, 226}, hudart::Ring(226, 62, 12), ResourceControl::colorWhiteZero);
-  UIText* number = Text(b, "Text", kCenter, {0, 24}, {180, 110}, "1", 84);
+  ImageBox(b, "Select", kCenter, {0, 0}, {214, 214}, hudart::Ring(214, 60, 11), ResourceControl::colorWhiteZero);
+  UIText* number = Text(b, "Text", kCenter, {0, 22}, {170, 104}, "1", 80);
   number->color = Color::White();
   ImageBox(b, "Lock", kCenter, {0, 10}, {84, 84}, Sprite(), ResourceControl::colorWhiteZero);
-  GameObject* stars = Box(b, "Stars", kCenter, {0, -52}, {156, 46});
+  GameObject* stars = Box(b, "Stars", kCenter, {0, -50}, {150, 44});
   for (int i = 0; i < 3; ++i)
-    ImageBox(stars, "Star" + std::to_string(i + 1), kCenter, {(i - 1) * 50.0f, i == 1 ? 4.0f : 0.0f}, {44, 44},
+    ImageBox(stars, "Star" + std::to_string(i + 1), kCenter, {(i - 1) * 48.0f, i == 1 ? 4.0f : 0.0f}, {42, 42},
           hudart::Icon("star", 64));
   auto* button = b->AddComponent<UI_stageButton>();
   button->numberNormalColor = Color::White();
@@ -182,9 +189,10 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
   carouselObj->AddComponent<UIImage>()->color = Color::Clear();  // its whole area takes the finger
   auto* slide = carouselObj->AddComponent<UI_circularSlide>();
   slide->deltaPosition = hudlayout::kCarouselSpacing;
+  carouselObj->AddComponent<CarouselFeel>();
   out.carousel = slide;
   list->slide = slide;
-  GameObject* holder = Box(carouselObj, "Pages", kCenter, {0, 70}, {0, 0});
+  GameObject* holder = Box(carouselObj, "Pages", kCenter, {0, kPagesY}, {0, 0});
   for (int c = 0; c < hudlayout::kChapterPages; ++c) {
     auto* bg = bgs->AddChild("Background" + std::to_string(c + 1))->AddComponent<RectTransform>();
     bg->anchorMin = {0.5f, 0};
@@ -195,32 +203,32 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
     bg->gameObject().AddComponent<ChapterLook>()->chapter = c;
     list->stageBgs.emplace_back(bgImg);
 
-    GameObject* page = Box(holder, "Chapter" + std::to_string(c + 1), kCenter, {0, 0}, {960, 1340});
-    RoundedImage* card = Panel(page, "Card", kCenter, {0, 0}, {960, 1340}, Color{1, 1, 1, 0.62f},
+    GameObject* page = Box(holder, "Chapter" + std::to_string(c + 1), kCenter, {0, 0}, {960, kCardHeight});
+    RoundedImage* card = Panel(page, "Card", kCenter, {0, 0}, {960, kCardHeight}, Color{1, 1, 1, 0.62f},
                                Color{1, 1, 1, 0.42f}, 64);
     card->raycastTarget = false;
     card->shadow = Color::Bytes(20, 40, 90, 40);
     card->shadowOffset = {0, -12};
-    RoundedImage* band = Panel(page, "Band", kTop, {0, -28}, {520, 120}, Color::White(), Color::Bytes(230, 230, 240), 60);
+    RoundedImage* band = Panel(page, "Band", kTop, {0, -90}, {520, 120}, Color::White(), Color::Bytes(230, 230, 240), 60);
     band->raycastTarget = false;
     band->gameObject().AddComponent<ChapterLook>()->kind = ChapterLook::Kind::ThemeColor;
     band->gameObject().GetComponent<ChapterLook>()->chapter = c;
     Text(&band->gameObject(), "Title", kCenter, {0, 4}, {500, 110}, "CHAPTER " + std::to_string(c + 1), 64);
     const int first = c * UI_stageList::kChapterSize + 1;
-    Text(page, "Range", kTop, {0, -178}, {600, 60},
+    Text(page, "Range", kTop, {0, -190}, {600, 60},
          "stages " + std::to_string(first) + " - " + std::to_string(first + UI_stageList::kChapterSize - 1), 40,
          Color::Bytes(60, 76, 110), false);
-    GameObject* grid = Box(page, "Grid", kCenter, {0, -90}, {900, 1100});
+    GameObject* grid = Box(page, "Grid", kCenter, {0, -95}, {900, 1040});
     auto* layout = grid->AddComponent<GridLayout>();
     layout->columns = 4;
-    layout->cell = {190, 190};
-    layout->spacing = {34, 34};
+    layout->cell = {180, 180};
+    layout->spacing = {32, 30};
     if (c == 0) BuildStageButton(grid);
     list->stageListgrid.emplace_back(grid);
     slide->slidableGroup.emplace_back(page->GetComponent<RectTransform>());
   }
   // Page dots under the pages.
-  GameObject* dots = Box(screen, "PageDots", kCenter, {0, 70 - 670 - 44}, {400, 40});
+  GameObject* dots = Box(screen, "PageDots", kCenter, {0, kPagesY - kCardHeight * 0.5f - 42}, {400, 40});
   auto* dotLayout = dots->AddComponent<GridLayout>();
   dotLayout->columns = 10;
   dotLayout->cell = {30, 30};
@@ -232,9 +240,9 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
 
   // Top bar: stars, gold with the free-gold video, options.
   list->starcount = Counter(screen, "StarTotal", kTopLeft, {175, -110}, {270, 100}, "star_gold");
-  list->goldcount = Counter(screen, "Gold", kTopLeft, {500, -110}, {330, 100}, "coin");
+  list->goldcount = Counter(screen, "Gold", kTopLeft, {510, -110}, {350, 100}, "coin", 90);
   Ref<UI_stageList> listRef(list);
-  RoundButton(list->goldcount->gameObject().parent(), "FreeGold", kRight, {-6, 0}, 92,
+  RoundButton(list->goldcount->gameObject().parent(), "FreeGold", kRight, {-50, 0}, 84,
               "video", hc::kGreenTop, hc::kGreenBottom, [listRef] {
                 if (listRef) listRef->Get100Gold();
               });
@@ -286,26 +294,26 @@ void BuildStarter(GameObject* screen, UIControl* ui) {
   ui->gameStarter = screen;
   auto* dim = screen->AddComponent<RoundedImage>();
   dim->cornerRadius = 0;
-  dim->top = Color::Bytes(22, 44, 96, 215);
-  dim->bottom = Color::Bytes(10, 20, 52, 235);
+  dim->top = Color::Bytes(34, 70, 140, 246);
+  dim->bottom = Color::Bytes(12, 24, 60, 250);
 
-  GameObject* logo = Box(screen, "Logo", kTop, {0, -360}, {300, 300});
+  GameObject* logo = Box(screen, "Logo", kTop, {0, -300}, {300, 300});
   RoundedImage* halo = Panel(logo, "Halo", kCenter, {0, 0}, {300, 300}, Color{1, 1, 1, 0.16f}, Color{1, 1, 1, 0.05f}, 150);
   halo->raycastTarget = false;
   ImageBox(logo, "Cup", kCenter, {0, 0}, {230, 230}, hudart::Picture("cup_001", 256, 256));
-  Text(screen, "Name", kTop, {0, -620}, {1000, 190}, "Brimful", 168);
-  Text(screen, "Tagline", kTop, {0, -740}, {1000, 70}, "tap away, keep it full", 48, hc::kBlueTop, false);
+  Text(screen, "Name", kTop, {0, -560}, {1000, 190}, "Brimful", 160);
+  Text(screen, "Tagline", kTop, {0, -675}, {1000, 70}, "tap away, keep it full", 48, hc::kBlueTop, false);
 
-  UIText* stage = Text(screen, "StageNumber", kCenter, {0, 170}, {700, 90}, "stage 1", 64, Color::White());
+  UIText* stage = Text(screen, "StageNumber", kCenter, {0, 80}, {700, 90}, "stage 1", 60, Color{1, 1, 1, 0.9f});
   ui->stageNumber = stage;
-  PushButton(screen, "Play", kCenter, {0, 10}, {620, 200}, hc::kGreenTop, hc::kGreenBottom, "play", "PLAY", 96,
+  PushButton(screen, "Play", kCenter, {0, -60}, {620, 200}, hc::kGreenTop, hc::kGreenBottom, "play", "PLAY", 96,
              [] { UIControl::_instance->NextGame(); });
 
   RoundedImage* panel = Panel(screen, "QuickStart", kBottom, {0, 340}, {980, 560}, Color{1, 1, 1, 0.14f},
                               Color{1, 1, 1, 0.08f}, 48);
   GameObject* p = &panel->gameObject();
   Text(p, "Title", kTop, {0, -50}, {900, 70}, "Jump to a stage", 46, Color{1, 1, 1, 0.85f});
-  GameObject* window = Box(p, "Window", kTop, {0, -100}, {920, 430});
+  GameObject* window = Box(p, "Window", kTop, {0, -315}, {920, 430});
   window->AddComponent<UIImage>()->color = Color::Clear();
   window->AddComponent<RectMask>();
   GameObject* content = Box(window, "Entries", kTop, {0, 0}, {920, 10});

@@ -14,7 +14,9 @@ namespace widgets {
 
 GameObject* Box(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s) {
   GameObject* o = parent->AddChild(name);
-  o->AddComponent<RectTransform>()->SetPoint(anchor, p, s);
+  auto* rt = o->AddComponent<RectTransform>();
+  rt->SetPoint(anchor, p, s);
+  rt->pivot = {0.5f, 0.5f};  // p is where the centre sits
   return o;
 }
 
@@ -154,6 +156,13 @@ void ChapterLook::OnStart() {
     img->sprite = res->bgList[static_cast<size_t>(chapter) % res->bgList.size()];
   if (kind == Kind::ThemeColor && !res->themecolors.empty())
     img->color = res->themecolors[static_cast<size_t>(chapter) % res->themecolors.size()].buttonSelectedColor;
+}
+
+void CarouselFeel::Apply() {
+  auto* slide = gameObject().GetComponent<UI_circularSlide>();
+  UICanvas* canvas = CanvasOf(gameObject());
+  if (!slide || !canvas || canvas->scaleFactor() <= 0) return;
+  slide->touchDeltaMagnify = travelPerPixelAtScaleOne / canvas->scaleFactor();
 }
 
 void PressScale::OnPointerDown(const PointerData&) {

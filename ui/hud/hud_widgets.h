@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
+#include "ui/hud/circular_slide.h"
 #include "ui/hud/hud_art.h"
 
 namespace bf {
@@ -23,7 +24,7 @@ namespace widgets {
 inline constexpr Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCenter{0.5f, 0.5f}, kTopLeft{0, 1}, kTopRight{1, 1},
     kLeft{0, 0.5f}, kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottomRight{1, 0};
 
-// A child with point anchors (pivot at the anchor) at p, of size s.
+// A child with point anchors at `anchor`, its centre at p from there, of size s.
 GameObject* Box(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s);
 // A child stretched over its parent.
 GameObject* Stretch(GameObject* parent, const std::string& name);
@@ -90,6 +91,19 @@ class ChapterLook : public Copyable<ChapterLook> {
   Kind kind = Kind::Background;
   int chapter = 0;
   void OnStart() override;
+};
+
+// Keeps a carousel's drag the same share of the screen on every screen size: the carousel
+// counts finger travel in pixels and moves its pages in canvas units, so its travel per
+// pixel follows the canvas scale.
+class CarouselFeel : public Copyable<CarouselFeel> {
+ public:
+  float travelPerPixelAtScaleOne = 1.5f;
+  void OnCreate() override { Apply(); }
+  void Update() override { Apply(); }
+
+ private:
+  void Apply();
 };
 
 // Presses in a little while a finger is down on its object.
