@@ -1,72 +1,130 @@
-// STAND-IN ads and analytics: records the calls of the stage loop, shows and sends nothing.
 #include "services/social_control.h"
 
+#include <cstdio>
+
+#include "engine/platform/ad_sdk_house.h"
+#include "engine/platform/attribution.h"
+#include "engine/platform/consent.h"
+#include "engine/platform/device.h"
+#include "engine/platform/settings.h"
 #include "game/game_control.h"
 
 namespace bf {
 
 namespace {
-std::string Flag(bool v) { return v ? "true" : "false"; }
+
+struct IdSetting {
+  const char* key;
+  std::string AdOrchestration::*field;
+  const char* fallback;
+};
+
+// The ten ad ids: the first set is used, the second kept for the other phone platform.
+const IdSetting kIdSettings[] = {
+    {"ads.android.app_id", &AdOrchestration::orvex_Android_AppId, house_ids::kAppId},
+    {"ads.android.banner_id", &AdOrchestration::orvex_Android_BannerId, house_ids::kBannerId},
+    {"ads.android.interstitial_id", &AdOrchestration::orvex_Android_InterstitialId, house_ids::kInterstitialId},
+    {"ads.android.rewarded_id", &AdOrchestration::orvex_Android_RewardedId, house_ids::kRewardedId},
+    {"ads.android.mixview_id", &AdOrchestration::orvex_Android_MixViewId, house_ids::kRewardedId},
+    {"ads.ios.app_id", &AdOrchestration::orvex_iOS_AppId, house_ids::kIosAppId},
+    {"ads.ios.banner_id", &AdOrchestration::orvex_iOS_BannerId, house_ids::kIosBannerId},
+    {"ads.ios.interstitial_id", &AdOrchestration::orvex_iOS_InterstitialId, house_ids::kIosInterstitialId},
+    {"ads.ios.rewarded_id", &AdOrchestration::orvex_iOS_RewardedId, house_ids::kIosRewardedId},
+    {"ads.ios.mixview_id", &AdOrchestration::orvex_iOS_MixViewId, house_ids::kIosRewardedId},
+};
+
+struct PageSetting {
+  const char* key;
+  std::string AnalyticsLog::*field;
+  const char* doc;
+};
+
+const PageSetting kPageSettings[] = {
+    {"pages.more_games", &AnalyticsLog::moreGamesAddress, "web address of the maker's other games"},
+    {"pages.social", &AnalyticsLog::socialPageAddress, "web address of the game's social network page"},
+};
+
 }  // namespace
 
-void SocialControl::OnCreate() { _instance = this; }
+void SocialControl::RegisterSettings() {
+  for (const IdSetting& s : kIdSettings) {
+    Settings::Register({s.key, SettingType::String, s.fallback, "ad id (36-character GUID)", true});
+  }
+  for (const PageSetting& s : kPageSettings) Settings::Register({s.key, SettingType::String, "", s.doc});
+  RegisterAttributionSettings();
+  RegisterAdSdkSettings();
+  RegisterConsentSettings();
+}
+
+void SocialControl::ApplySettings(const Settings& settings) {
+  for (const IdSetting& s : kIdSettings) {
+    std::string value = settings.GetString(s.key, s.fallback);
+    if (!IsGuidText(value)) {
+      std::fprintf(stderr, "settings: \"%s\" should be a 36-character GUID; using its default\n", s.key);
+      value = s.fallback;
+    }
+    this->*s.field = value;
+  }
+  for (const PageSetting& s : kPageSettings) {
+    std::string value = settings.GetString(s.key, "");
+    if (!value.empty() && !Device::IsWebAddress(value)) {
+      std::fprintf(stderr, "settings: \"%s\" should be an http or https address; opening nothing\n", s.key);
+      value.clear();
+    }
+    this->*s.field = value;
+  }
+  attribution_dev_key = settings.GetString("attribution.dev_key", "");
+  SetConsent(ConsentGiven(settings));
+}
+
+void SocialControl::OnCreate() {
+  _instance = this;
+  ResetShared();
+}
+
+void SocialControl::OnStart() { StartRoutine(StartUp()); }
 
 void SocialControl::OnDestroy() {
+  ReleaseAds();
   if (_instance == this) _instance = nullptr;
 }
 
-void SocialControl::LogAttribution(const std::string& e, const std::string& p, const std::string& v) {
-  Record("LogAttribution(" + e + "," + p + "=" + v + ")");
+Routine SocialControl::StartUp() {
+  Init_Notification();
+  CancelAllNotification();
+  co_await GameControl::wfInstance;
+  co_await WaitSeconds(0.2f);
+
+  InitAds();
+  InitRewardedVideo();
+  RequestInterstitial();
+  RequestRewarded();
+  RequestMixVideAd();
+  co_await GameControl::wfInstance;
+
+  InitAnalytics();
+  InitFacebook();
+  InitPlatform();
+  InitAttribution();
+  InitUsageStats();
+  AuthenticatePlatform([](bool) {});
+  LogAnalytics("System", "deviceName", Device::DeviceModel(), false);
+  LogAnalytics("User", "SystemLanguage", Device::SystemLanguage(), false);
+  co_await GameControl::wfInstance;
+
+  StartRoutine(LogPlaytime());
 }
 
-void SocialControl::LogAttribution(const std::string& e, const EventParams& kv) {
-  std::string s = "LogAttribution(" + e;
-  for (const auto& [k, v] : kv) s += "," + k + "=" + v;
-  Record(s + ")");
+void SocialControl::LogBoth(const std::string& event, const std::string& param, const std::string& value) {
+  LogAttribution(event, param, value);
+  LogAnalytics(event, param, value, true);
 }
 
-void SocialControl::LogAnalytics(const std::string& e, bool f) {
-  Record("LogAnalytics(" + e + "," + Flag(f) + ")");
+void SocialControl::RecordCall(std::string call) {
+  if (!recordCalls) return;
+  if (calls.size() >= kMaxCalls) calls.erase(calls.begin(), calls.begin() + kMaxCalls / 2);
+  calls.push_back(std::move(call));
 }
-
-void SocialControl::LogAnalytics(const std::string& e, const std::string& p, int score, bool f) {
-  Record("LogAnalytics(" + e + "," + p + "=" + std::to_string(score) + "," + Flag(f) + ")");
-}
-
-void SocialControl::LogAnalytics(const std::string& e, const std::string& p, const std::string& c,
-                                 bool f) {
-  Record("LogAnalytics(" + e + "," + p + "=" + c + "," + Flag(f) + ")");
-}
-
-void SocialControl::ShowInterstitial(std::function<void(bool)> onEnd) {
-  Record("ShowInterstitial()");
-  pendingInterstitial = std::move(onEnd);
-}
-
-void SocialControl::ShowRewarded(std::function<void(bool)> onEnd) {
-  Record("ShowRewarded()");
-  pendingRewarded = std::move(onEnd);
-}
-
-void SocialControl::ShowMixViewInt(int position) {
-  Record("ShowMixViewInt(" + std::to_string(position) + ")");
-}
-
-void SocialControl::HideMixView() {
-  if (GameControl::_instance) GameControl::_instance->CheckCloseBannerCoroutine();
-  Record("HideMixView()");
-}
-
-namespace {
-void Finish(std::function<void(bool)>& pending, bool result) {
-  auto cb = std::move(pending);
-  pending = {};
-  if (cb) cb(result);
-}
-}  // namespace
-
-void SocialControl::FinishInterstitial(bool shown) { Finish(pendingInterstitial, shown); }
-void SocialControl::FinishRewarded(bool rewarded) { Finish(pendingRewarded, rewarded); }
 
 int SocialControl::CountCalls(const std::string& prefix) const {
   int n = 0;
@@ -74,5 +132,21 @@ int SocialControl::CountCalls(const std::string& prefix) const {
     if (c.compare(0, prefix.size(), prefix) == 0) ++n;
   return n;
 }
+
+namespace {
+void Finish(std::function<void(bool)>& pending, bool result) {
+  auto end = std::move(pending);
+  pending = {};
+  if (end) end(result);
+}
+}  // namespace
+
+void SocialControl::ShowRewarded(std::function<void(bool)> _onEnd) {
+  pendingRewarded = _onEnd;
+  AdOrchestration::ShowRewarded(std::move(_onEnd));
+}
+
+void SocialControl::FinishInterstitial(bool shown) { Finish(onInterstitialVideoEnd, shown); }
+void SocialControl::FinishRewarded(bool rewarded) { Finish(pendingRewarded, rewarded); }
 
 }  // namespace bf

@@ -1,59 +1,65 @@
-// Ads and analytics.
+// The ads-and-analytics controller: one lives on the main scene, reached through _instance.
+// Its ad side (ad_orchestration.h) and analytics side (analytics_log.h) are two halves of it;
+// this file adds the start-up routine, the settings and the record of calls tests read.
 //
-// STAND-IN: the real ad orchestration and analytics replace this file. Until then the
-// operations the game calls are here with their real names; each call is written to
-// `calls`, and an interstitial is "never ready": its callback is kept (not called), so a
-// test can play the ad's close with FinishInterstitial. Nothing is shown or sent.
+// It finds the SDKs through the scene's services: AdService (the house ads in the window, a
+// scripted SDK in tests, none wired: no ads) and AttributionService (events.jsonl, or in
+// memory). Settings come in through ApplySettings before the scene starts.
 #pragma once
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "services/ad_orchestration.h"
+#include "services/analytics_log.h"
 
 namespace bf {
 
-// Event parameters in the order they were added.
-using EventParams = std::vector<std::pair<std::string, std::string>>;
+class Settings;
 
-class SocialControl : public Copyable<SocialControl> {
+class SocialControl : public Copyable<SocialControl>, public AdOrchestration, public AnalyticsLog {
  public:
   static inline SocialControl* _instance = nullptr;
 
+  // The settings this controller reads (ad ids, attribution key, outside pages), with those
+  // of the house ad SDK and the consent; call before Settings::Load.
+  static void RegisterSettings();
+  // Takes the ids, the key, the pages and the consent from settings. A value that is not a
+  // GUID where a GUID belongs, or not a web address, keeps its default with one stderr line
+  // that never shows the value.
+  void ApplySettings(const Settings& settings);
+
+  // Every operation the game called, as text ("ShowInterstitial()",
+  // "LogAttribution(Stagestay,StageNumber=0)", ...), oldest first, for tests. The oldest half
+  // goes once kMaxCalls are kept; recordCalls = false keeps nothing.
+  static constexpr size_t kMaxCalls = 4096;
   std::vector<std::string> calls;
-  std::function<void(bool)> pendingInterstitial;  // the last accepted callback
+  bool recordCalls = true;
+  int CountCalls(const std::string& prefix) const;
+  // Test hook: plays the end of the kept interstitial attempt at once; its callback (if
+  // any) gets `shown` and is let go.
+  void FinishInterstitial(bool shown);
+  // Test hook: the last callback handed to ShowRewarded, kept whether or not a video was
+  // shown; FinishRewarded plays "that video ended" to it at once and lets it go.
   std::function<void(bool)> pendingRewarded;
-  bool isRewardedVideoAvailable = false;  // no video is ever loaded here
+  void FinishRewarded(bool rewarded);
+  // The ad side's ShowRewarded, keeping the callback for FinishRewarded too.
+  void ShowRewarded(std::function<void(bool)> _onEnd);
 
   void OnCreate() override;
+  void OnStart() override;
   void OnDestroy() override;
 
-  void LogAttribution(const std::string& _eventname, const std::string& _param,
-                      const std::string& _value);
-  void LogAttribution(const std::string& _eventname, const EventParams& _keyvalues);
-  void LogAnalytics(const std::string& _eventname, bool _sendWithAttribution);
-  void LogAnalytics(const std::string& _eventname, const std::string& _paramName, int _score,
-                    bool _sendWithAttribution);
-  void LogAnalytics(const std::string& _eventname, const std::string& _paramName,
-                    const std::string& _contents, bool _sendWithAttribution);
+  // The start-up routine: about 0.2 s after the scene starts the ads, then the attribution
+  // SDK, then the play-time schedule.
+  Routine StartUp();
 
-  void ShowInterstitial(std::function<void(bool)> _onAdsEnd = {});
-  // Keeps the callback; the test hook FinishRewarded plays the video's end.
-  void ShowRewarded(std::function<void(bool)> _onAdsEnd);
-  void ShowMixViewInt(int _position);
-  // Cancels the game controller's pending delayed mix view first, then hides the views.
-  void HideMixView();
-
-  // Test hook: the shown interstitial closes; its callback gets `shown`.
-  void FinishInterstitial(bool shown);
-  // Test hook: the rewarded video ends; its callback gets `rewarded`.
-  void FinishRewarded(bool rewarded);
-
-  int CountCalls(const std::string& prefix) const;
-
- private:
-  void Record(std::string call) { calls.push_back(std::move(call)); }
+ protected:
+  Component& Host() override { return *this; }
+  void RecordCall(std::string call) override;
+  bool AttributionStarted() const override { return isUsingAttribution; }
+  void LogBoth(const std::string& event, const std::string& param, const std::string& value) override;
 };
 
 }  // namespace bf

@@ -49,6 +49,11 @@ ConsentPrompt* ConsentPrompt::Open(Scene& scene, Settings* settings, std::functi
   return prompt;
 }
 
+void ConsentPrompt::RemapRefs(const RefRemap& m) {
+  agree.Remap(m);
+  notNow.Remap(m);
+}
+
 void ConsentPrompt::Answer(bool agreed) {
   if (answered_) return;
   answered_ = true;

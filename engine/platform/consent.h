@@ -33,10 +33,7 @@ class ConsentPrompt : public Copyable<ConsentPrompt> {
   void Answer(bool agreed);
   bool answered() const { return answered_; }
 
-  void RemapRefs(const RefRemap& m) override {
-    agree.Remap(m);
-    notNow.Remap(m);
-  }
+  void RemapRefs(const RefRemap& m) override;
 
  private:
   bool answered_ = false;
