@@ -35,10 +35,20 @@ void Show(const Ref<GameObject>& o, bool on) {
 
 // ---- option groups ----------------------------------------------------------------------------
 
+namespace {
+// A fold or unfold replaces the one still running: an old fold finishing late would shrink
+// buttons that were opened again meanwhile.
+void StopFolding(UIImage* b) {
+  KillTweens(b);
+  if (RectTransform* rt = b->rectTransform()) KillTweens(rt);
+}
+}  // namespace
+
 void UIControl::Unfold(const std::vector<Ref<UIImage>>& group, const std::vector<float>& pos) {
   for (size_t i = 0; i < group.size() && i < pos.size(); ++i) {
     UIImage* b = group[i].Get();
     if (!b) continue;
+    StopFolding(b);
     b->gameObject().transform.localScale = {1, 1};
     if (RectTransform* rt = b->rectTransform()) TweenAnchoredY(rt, pos[i], kFoldTime).SetEase(Ease::InExpo);
     TweenColor(b, ResourceControl::colorWhiteFull, kFoldTime);
@@ -49,6 +59,7 @@ void UIControl::Fold(const std::vector<Ref<UIImage>>& group, float y) {
   for (const auto& ref : group) {
     UIImage* b = ref.Get();
     if (!b) continue;
+    StopFolding(b);
     if (RectTransform* rt = b->rectTransform()) TweenAnchoredY(rt, y, kFoldTime).SetEase(Ease::OutExpo);
     TweenColor(b, ResourceControl::colorWhiteZero, kFoldTime).OnComplete([button = Ref<UIImage>(b)] {
       if (button) button->gameObject().transform.localScale = {0, 0};
