@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/resource_control.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics.h"
 #include "engine/render/sprite.h"
@@ -240,6 +241,12 @@ std::vector<Template> LoadStageTemplates(const std::string& dir) {
   std::vector<Template> out;
   for (StageDef& s : LoadStageFolder(dir)) out.push_back(MakeStageTemplate(std::move(s)));
   return out;
+}
+
+void FillStageCatalogue(ResourceControl& catalogue, const std::string& dir) {
+  catalogue.stageList = LoadStageTemplates(dir);
+  catalogue.ironBar = MakeIronBarTemplate();
+  catalogue.altitudeIndicator = MakeMeterMarkerTemplate();
 }
 
 void BuildMeterMarker(GameObject& root) {

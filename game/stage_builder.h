@@ -12,6 +12,7 @@
 namespace bf {
 
 class GameObject;
+class ResourceControl;
 
 // Child names inside a built stage.
 inline constexpr const char* kCupPlaceholderName = "PLAYER_Cup";
@@ -24,6 +25,10 @@ inline constexpr const char* kJointAnchorName = "JointAnchor";
 Template MakeStageTemplate(StageDef stage);
 // Every stage of a folder (content/stages); throws StageFileError naming a broken file.
 std::vector<Template> LoadStageTemplates(const std::string& dir);
+
+// What the catalogue takes from here: stageList from the stage files of `dir` (throws
+// StageFileError for a broken file), ironBar and altitudeIndicator.
+void FillStageCatalogue(ResourceControl& catalogue, const std::string& dir);
 
 // The meter marker: a "0m" text and a tick line, with one highlight child (kept hidden in
 // normal stages). The catalogue's altitudeIndicator is this template too.
