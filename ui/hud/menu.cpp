@@ -67,14 +67,19 @@ void UIControl::Fold(const std::vector<Ref<UIImage>>& group, float y) {
   }
 }
 
-void UIControl::ShowOption() {
-  Entry e(*this, "ShowOption()");
-  if (isShown2) {
-    HideOption();
+void UIControl::Unfold(bool& shown, const std::vector<Ref<UIImage>>& group, const std::vector<float>& pos,
+                       void (UIControl::*hide)()) {
+  if (shown) {
+    (this->*hide)();  // a second press folds the group back
     return;
   }
-  isShown2 = true;
-  Unfold(ingameToggles2, ingamePos2);
+  shown = true;
+  Unfold(group, pos);
+}
+
+void UIControl::ShowOption() {
+  Entry e(*this, "ShowOption()");
+  Unfold(isShown2, ingameToggles2, ingamePos2, &UIControl::HideOption);
 }
 
 void UIControl::HideOption() {
@@ -85,12 +90,7 @@ void UIControl::HideOption() {
 
 void UIControl::ShowOptionIngame() {
   Entry e(*this, "ShowOptionIngame()");
-  if (isShown) {
-    HideOptionIngame();
-    return;
-  }
-  isShown = true;
-  Unfold(ingameToggles, ingamePos);
+  Unfold(isShown, ingameToggles, ingamePos, &UIControl::HideOptionIngame);
 }
 
 void UIControl::HideOptionIngame() {

@@ -2,6 +2,8 @@
 #include "ui/hud/popup_standins.h"
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "data/data_control.h"
 #include "engine/core/scene.h"
@@ -32,7 +34,7 @@ void ToStageList() {
 struct CardButton {
   std::string label;
   Color top, bottom;
-  void (*action)(GameObject& screen);
+  std::function<void(GameObject& screen)> action;
 };
 
 void BuildCard(GameObject& root, const std::string& title, const std::string& line, std::vector<CardButton> buttons) {
@@ -53,11 +55,6 @@ void BuildCard(GameObject& root, const std::string& title, const std::string& li
     PushButton(c, b.label, kBottom, {x, 130}, {340, 130}, b.top, b.bottom, "", b.label, 56,
                [screen, b] { b.action(*screen); });
   }
-}
-
-template <class T>
-T* StandIn(GameObject& screen) {
-  return screen.GetComponent<T>();
 }
 
 }  // namespace
@@ -137,50 +134,46 @@ void UI_goldEarnLine::OnStart() {
 // ---- templates --------------------------------------------------------------------------------
 
 namespace {
-const Color kGo[2] = {hudcolor::kGreenTop, hudcolor::kGreenBottom};
-const Color kBack[2] = {hudcolor::kBlueTop, hudcolor::kBlueBottom};
+
+// A stand-in screen: its component and a card whose buttons call the component's ways out
+// (the last of two is the green one that goes on).
+template <class T>
+Template Card(const std::string& name, const std::string& title, const std::string& line,
+              std::vector<std::pair<std::string, void (T::*)()>> ways) {
+  return {name, [=](GameObject& root) {
+            root.AddComponent<T>();
+            std::vector<CardButton> buttons;
+            for (size_t i = 0; i < ways.size(); ++i) {
+              const bool go = ways.size() > 1 && i + 1 == ways.size();
+              auto way = ways[i].second;
+              buttons.push_back({ways[i].first, go ? hudcolor::kGreenTop : hudcolor::kBlueTop,
+                                 go ? hudcolor::kGreenBottom : hudcolor::kBlueBottom,
+                                 [way](GameObject& screen) {
+                                   if (T* t = screen.GetComponent<T>()) (t->*way)();
+                                 }});
+            }
+            BuildCard(root, title, line, buttons);
+          }};
+}
+
 }  // namespace
 
 Template MakeStageClearStandIn() {
-  return {"StageClear", [](GameObject& root) {
-            root.AddComponent<UI_stageClear>();
-            BuildCard(root, "Stage clear!", "the stars are yours",
-                      {{"Stages", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_stageClear>(s)->ToTitle(); }},
-                       {"Next", kGo[0], kGo[1], [](GameObject& s) { StandIn<UI_stageClear>(s)->ToNextStage(); }}});
-          }};
+  return Card<UI_stageClear>("StageClear", "Stage clear!", "the stars are yours",
+                             {{"Stages", &UI_stageClear::ToTitle}, {"Next", &UI_stageClear::ToNextStage}});
 }
-
 Template MakeStageFailedStandIn() {
-  return {"StageFailed", [](GameObject& root) {
-            root.AddComponent<UI_stageFailed>();
-            BuildCard(root, "Spilled!", "try that one again",
-                      {{"Stages", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_stageFailed>(s)->ToTitle(); }},
-                       {"Retry", kGo[0], kGo[1], [](GameObject& s) { StandIn<UI_stageFailed>(s)->Retry(); }}});
-          }};
+  return Card<UI_stageFailed>("StageFailed", "Spilled!", "try that one again",
+                              {{"Stages", &UI_stageFailed::ToTitle}, {"Retry", &UI_stageFailed::Retry}});
 }
-
 Template MakeEndlessResultStandIn() {
-  return {"EndlessResult", [](GameObject& root) {
-            root.AddComponent<UI_endlessResult>();
-            BuildCard(root, "Endless", "",
-                      {{"Stages", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_endlessResult>(s)->ToTitle(); }}});
-          }};
+  return Card<UI_endlessResult>("EndlessResult", "Endless", "", {{"Stages", &UI_endlessResult::ToTitle}});
 }
-
 Template MakeCollectionStandIn() {
-  return {"Collection", [](GameObject& root) {
-            root.AddComponent<UI_collections>();
-            BuildCard(root, "Collection", "cups and faces",
-                      {{"Close", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_collections>(s)->Close(); }}});
-          }};
+  return Card<UI_collections>("Collection", "Collection", "cups and faces", {{"Close", &UI_collections::Close}});
 }
-
 Template MakeGiftBoxStandIn() {
-  return {"GiftBox", [](GameObject& root) {
-            root.AddComponent<UI_giftBox>();
-            BuildCard(root, "Gift box", "three keys, three gifts",
-                      {{"Close", kBack[0], kBack[1], [](GameObject& s) { StandIn<UI_giftBox>(s)->Close(); }}});
-          }};
+  return Card<UI_giftBox>("GiftBox", "Gift box", "three keys, three gifts", {{"Close", &UI_giftBox::Close}});
 }
 
 Template MakeGoldEarnLineStandIn() {

@@ -184,6 +184,8 @@ class UIControl : public Copyable<UIControl> {
   };
   void Record(const std::string& call);
   void Unfold(const std::vector<Ref<UIImage>>& group, const std::vector<float>& pos);
+  void Unfold(bool& shown, const std::vector<Ref<UIImage>>& group, const std::vector<float>& pos,
+              void (UIControl::*hide)());
   void Fold(const std::vector<Ref<UIImage>>& group, float y);
   GameObject* OpenPopup(const Template& t);
 
