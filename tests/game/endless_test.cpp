@@ -137,6 +137,38 @@ TEST(Endless, ARevivePicksUpAtTheCheckpointDepth) {
   EXPECT_FLOAT_EQ(gc.currentStageBottom, -23.4f - 12);
 }
 
+TEST(Endless, TheCupFallsThroughStackedStagesEarningDepthGold) {
+  PlayScene p(std::vector<StageDef>{MakeTestStage(30, 60, 90, 6)});
+  p.Frames(1);
+  GameControl& gc = p.gc();
+  gc.SetInfiniteStage();
+  gc.GameStart();
+  p.Seconds(1.1f);
+  const int coins = DataControl::USER_DATA.coins;
+  CupScript& cup = *gc.runningStage->currentCup;
+  // Break whatever holds the cup up, again and again: planks and iron bars.
+  for (int k = 0; k < 8; ++k) {
+    Vec2 c = cup.gameObject().transform.position();
+    p.Tap({c.x + 0.3f, c.y - 0.2f});
+    p.Seconds(1.5f);
+  }
+  float y = cup.gameObject().transform.position().y;
+  EXPECT_LT(y, -20);
+  EXPECT_FALSE(gc.isGameover);
+  EXPECT_GE(gc.infiniteStageDifficulty, 3);
+  EXPECT_LT(gc.currentStageBottom, y);
+  EXPECT_EQ(DataControl::USER_DATA.coins, coins + 10 * (static_cast<int>(-y) / 10));
+  EXPECT_EQ(p.ui->infiniteModeHeight.text(), std::to_string(static_cast<int>(-y)) + "m");
+  EXPECT_EQ(gc.waterInCup, 100);
+  // Pushed out at the side: the run ends with its depth.
+  cup.emitter = nullptr;  // out by the side, not by spilling
+  cup.gameObject().transform.SetPosition({3.5f, y});
+  p.Seconds(1);
+  EXPECT_TRUE(gc.isGameover);
+  EXPECT_EQ(p.ui->CountCalls("OpenInfiniteResult"), 1);
+  EXPECT_NEAR(DataControl::USER_DATA.infinityRecord, -y, 1.5f);
+}
+
 TEST(Endless, ALostRunOpensTheEndlessResult) {
   Endless e;
   GameControl& gc = e.gc();

@@ -142,7 +142,13 @@ struct PlayScene {
 
   // Screen pixels (origin bottom left) of a world point, as the camera sees it now.
   Vec2 Screen(Vec2 world) { return CameraControl::mainCamera->WorldToScreenPoint(world); }
-  void Press(Vec2 world) { scene->GetService<Input>().Push({PointerEvent::Down, 0, Screen(world)}); }
+  // Taps here are taps on the stage: the start overlay and the stage list (shown since the
+  // scene started) are put away first, as a screen does before play.
+  void Press(Vec2 world) {
+    ui->HideGamestarter();
+    ui->HideStageList();
+    scene->GetService<Input>().Push({PointerEvent::Down, 0, Screen(world)});
+  }
   void Lift(Vec2 world) { scene->GetService<Input>().Push({PointerEvent::Up, 0, Screen(world)}); }
   // Down, then up two frames later (the lift counts on the frame after it).
   void Tap(Vec2 world) {
