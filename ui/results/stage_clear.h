@@ -1,0 +1,138 @@
+// The stage-clear screen: slides in over the won stage, reveals this clear's stars one by one
+// with a burst of confetti each, shows the gold of a first clear, offers one rewarded video
+// that pays five times that gold instead, and leads to the next stage or back to the list.
+//
+// Built by MakeStageClearTemplate (the HUD's `stageClear` template); the HUD's ShowNext
+// configures it between its creation and its first frame. It attaches itself to the HUD's
+// popup layer, opens with a routine that blocks its buttons, and destroys itself when the
+// player leaves, after loading lastTryStage.
+//
+// The reward panel (the cup-or-face offer and the free gift, ui/results/reward_*) is a
+// component on the same object deriving StageClearReward: the screen hands it the creator's
+// set-up calls and the reward buttons, runs its steps inside the opening routine, and asks
+// it to refresh after every change of gold. It reads and writes the screen's public fields
+// (isCupEarn, isFreeGift, isTouchBlock, myGold, disableBtnSpr, cupGroup, warngroup).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/template.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
+
+namespace bf {
+
+class UI_stageClear;
+
+// What the screen needs from its reward panel.
+class StageClearReward : public Component {
+ public:
+  virtual void SetFreeGift(const std::string& _key) = 0;
+  virtual void SetCupEarn() = 0;
+  virtual void RefreshCupData() = 0;
+  virtual void WatchVideoForCup() = 0;
+  virtual void GetCupWithGold() = 0;
+  virtual void CloseFreeGift() = 0;
+  // Opening step 4 (only when isCupEarn): the reel, the reveal and the controls, with
+  // their waits (3 s, 0.3 s, 0.3 s).
+  virtual Routine CupEarnSteps() = 0;
+  // Opening step 5 (only when isFreeGift is not 0): the gift popup opens.
+  virtual void OpenFreeGift() = 0;
+};
+
+class UI_stageClear : public Copyable<UI_stageClear> {
+ public:
+  // ---- authored (the template's layout) ----
+  Ref<RectTransform> frame;                 // main panel; slides in from anchored y 500 to 0
+  std::vector<Ref<UIImage>> stars;          // index 0 first
+  std::vector<Ref<UIImage>> starConfetti;   // pieces 6i .. 6i+5 belong to star i
+  Ref<UIText> goldText;                     // "+30"; its first child is where gold flies from
+  Ref<UIText> myGold;                       // the player's gold; gold flies to it
+  std::vector<Ref<UIImage>> goldIcons;
+  Ref<UIImage> videoButton;
+  Ref<UIImage> nextButton, backButton;
+  Sprite disableBtnSpr;
+  Ref<GameObject> cupGroup, goldgroup, transitiongroup;
+  Ref<GameObject> warngroup;                // shown unless a reward is offered
+
+  // ---- the screen's own ----
+  Ref<UIImage> bg;
+  Color initBgColor;
+  Ref<RectTransform> cupRect, goldRect, transitionRect;
+  Vec2 cupRectInitsize, goldRectInitsize, transitionRectInitsize;
+  int starEarned = 0;
+  Color confcolor;
+  bool isVideoChance = false;
+  bool isGoldGiven = false;
+  bool isGoldRewarded = false;
+  bool videoAvailabel = true;
+  bool isTouchBlock = true;
+  // Set by the reward panel; read by the opening routine.
+  bool isCupEarn = false;
+  int isFreeGift = 0;
+  Ref<StageClearReward> reward;
+
+  // Timings and amounts.
+  static constexpr float kSlideFrom = 500;
+  static constexpr float kFadeTime = 0.4f;
+  static constexpr float kSlideTime = 0.25f;
+  static constexpr float kGrowTime = 0.3f;
+  static constexpr float kStarScaleFrom = 10;
+  static constexpr float kStarGrowTime = 0.6f;
+  static constexpr float kStarFadeTime = 0.2f;
+  static constexpr float kStarInterval = 0.2f;
+  static constexpr float kAfterStars = 0.4f;
+  static constexpr int kConfettiPerStar = 6;
+  static constexpr int kVideoMultiplier = 5;
+  static constexpr float kCountTime = 0.4f;
+  static constexpr float kGoldIconInterval = 0.1f;
+  static constexpr float kGoldIconFlight = 0.4f;
+
+  // ---- set-up, by the creator before the first frame ----
+  void SetVideoChance();
+  void SetStarEarned(int stars);
+  void GiveGold();
+  void SetFreeGift(const std::string& _key);
+  void SetCupEarn();
+
+  // ---- buttons ----
+  void WatchVideo();
+  void ToNextStage();
+  void ToTitle();
+  void WatchVideoForCup();
+  void GetCupWithGold();
+  void CloseFreeGift();
+
+  // ---- the rest ----
+  void HideVideos();
+  void ShowNextButton();
+  void GoldAnim();
+  Routine RunGold();
+  void RefreshCupData();
+
+  // The opening: started on the first frame.
+  Routine Opening();
+  bool opened() const { return opened_; }
+
+  void OnCreate() override;
+  void OnStart() override;
+  void RemapRefs(const RefRemap& m) override;
+
+ private:
+  enum class Leave { Next, Title };
+  void LeaveBy(Leave way);
+  void FinishLeave(Leave way);
+  void RevealStar(int i);
+  bool opened_ = false;
+};
+
+// The screen as the game authors it, laid out for the 1080 x 1920 reference.
+Template MakeStageClearTemplate();
+
+}  // namespace bf
