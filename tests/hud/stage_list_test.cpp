@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/hud/hud_scene.h"
+#include "ui/hud/hud_widgets.h"
 
 namespace bf {
 namespace {
@@ -135,6 +136,29 @@ TEST(StageList, ChoosingAStageLoadsAndStartsItWithoutSaving) {
   EXPECT_TRUE(h.ui().stageList->activeSelf());
 }
 
+// Through real pointer events on stage 1's button: a finger that travels less than the
+// threshold (20 squared pixels) taps it; one that goes further drags the carousel.
+TEST(StageList, ATapStartsAStageADragDoesNot) {
+  struct Case {
+    float dx, dy;
+    bool starts;
+  };
+  for (Case c : {Case{0, 0, true}, Case{3, 2, true}, Case{4, 2, true}, Case{4, 3, false}, Case{-60, 0, false},
+                 Case{0, 80, false}}) {
+    HudScene h(40, 1080, 1920);
+    h.Frames(1);
+    h.ui().NextGame();
+    h.Frames(1);
+    const Vec2 at = HudScene::CentreOf(h.list().buttons()[0]->gameObject());
+    h.Down(at);
+    h.Move(at + Vec2{c.dx, c.dy});
+    h.Frames(1);
+    h.Up(at + Vec2{c.dx, c.dy});
+    EXPECT_EQ(h.play.game->isGamePlayable, c.starts) << c.dx << "," << c.dy;
+    EXPECT_EQ(h.ui().stageList->activeSelf(), !c.starts);
+  }
+}
+
 TEST(StageList, StageJumpEntriesStartAnyStageByIndex) {
   HudScene h(100);
   h.Frames(1);
@@ -152,6 +176,24 @@ TEST(StageList, StageJumpEntriesStartAnyStageByIndex) {
   h.ui().ShowGamestarter();
   h.Frames(1);
   EXPECT_EQ(entries->childCount(), 100u);
+}
+
+TEST(StageList, TheJumpListScrollsUnderTheFingerAndStaysInside) {
+  HudScene h(100, 1080, 1920);
+  h.Frames(1);
+  GameObject* window = h.ui().stageListParent->parent();
+  auto* scroll = window->GetComponent<DragScroll>();
+  ASSERT_NE(scroll, nullptr);
+  const Vec2 at = HudScene::CentreOf(*window);
+  h.Drag(at, at + Vec2{0, 300});
+  EXPECT_NEAR(scroll->offset(), 300, 1);  // 1080 wide: one unit per pixel
+  EXPECT_NEAR(h.ui().stageListParent->GetComponent<RectTransform>()->anchoredPosition().y, 300, 1);
+  EXPECT_EQ(h.play.game->isGamePlayable, false);  // a drag over the entries starts nothing
+  for (int i = 0; i < 20; ++i) h.Drag(at - Vec2{0, 150}, at + Vec2{0, 150});
+  const float rows = 34, most = rows * 88 + (rows - 1) * 20 - 430;
+  EXPECT_NEAR(scroll->offset(), most, 1);
+  for (int i = 0; i < 20; ++i) h.Drag(at + Vec2{0, 150}, at - Vec2{0, 150});
+  EXPECT_NEAR(scroll->offset(), 0, 1e-3f);
 }
 
 TEST(StageList, FreeGoldVideoPaysThreeHundredOnlyWhenWatched) {

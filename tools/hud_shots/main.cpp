@@ -73,5 +73,14 @@ int main(int argc, char** argv) {
     h.Seconds(0.5f);
     ok &= Save(h, out + "/hud_ingame_options.png");
   }
+  {
+    HudScene h(100, 1080, 1920, Progress);
+    h.Frames(2);
+    h.list().buttons()[3]->OnSelect();
+    h.Seconds(1);
+    h.ui().ShowNext(false, false, 3, 2);  // the stage-clear stand-in
+    h.Seconds(0.5f);
+    ok &= Save(h, out + "/hud_standin_stage_clear.png");
+  }
   return ok ? 0 : 1;
 }

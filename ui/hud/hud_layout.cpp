@@ -114,7 +114,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
     ui->stars.emplace_back(s);
   }
   const float W = hudlayout::kGaugeWidth, H = hudlayout::kGaugeHeight;
-  GameObject* gauge = Box(p, "Gauge", kCenter, {-45, -58}, {W, H});
+  GameObject* gauge = Box(p, "Gauge", kCenter, {-62, -58}, {W, H});
   Panel(gauge, "Track", kCenter, {0, 0}, {W + 18, H + 18}, Color::Bytes(0, 0, 0, 90), Color::Bytes(0, 0, 0, 60),
         (H + 18) * 0.5f);
   RoundedImage* fill = Panel(gauge, "Fill", kLeft, {0, 0}, {W, H}, hc::kBlueTop, hc::kLiquid, H * 0.5f);
@@ -136,7 +136,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   keyImg->color = Color{1, 1, 1, 0.9f};
   ImageBox(key, "Icon", kCenter, {0, -H * 0.5f - 24}, {40, 40}, hudart::Icon("key", 48), hc::kGold);
   ui->keyWaterPoint = keyImg;
-  UIText* percent = Text(p, "Percent", kCenter, {292, -58}, {130, 70}, "100%", 46);
+  UIText* percent = Text(p, "Percent", kCenter, {280, -58}, {150, 70}, "100%", 44);
   ui->particleLeft = percent;
 
   // Endless mode: the gold counter and the height.
