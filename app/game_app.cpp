@@ -112,6 +112,7 @@ int RunGame(const Options& options, const SceneBuilder& build) {
     std::fprintf(stderr, "brimful: %s\n", error.c_str());
     return 2;
   }
+  RegisterGameSettings();
   ctx.settings = Settings::Load(SettingsPath(ctx.dataDir));
   ctx.store = std::make_unique<KeyValueStore>(StorePath(ctx.dataDir));
 
@@ -129,6 +130,7 @@ int RunGame(const Options& options, const SceneBuilder& build) {
   Scene scene(options.seed);
   scene.GetService<AudioService>().Configure(options.headless, ctx.settings.soundDevice());
   scene.GetService<Device>().headless = options.headless;
+  InstallServices(scene, ctx, window.isOpen());
   Input& input = scene.GetService<Input>();
   RenderService& render = scene.GetService<RenderService>();
   render.SetScreenSize(width, height);

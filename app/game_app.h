@@ -22,6 +22,11 @@ struct AppContext {
 // Fills the scene with the game (see main_scene.cpp).
 using SceneBuilder = std::function<void(Scene&, AppContext&)>;
 void BuildMainScene(Scene& scene, AppContext& ctx);
+// Settings keys the game adds to the platform's, registered before the file is read.
+void RegisterGameSettings();
+// The ad and attribution SDKs: the house ads in a window, scripted ones (never an ad)
+// headless; events go to events.jsonl in the data directory either way.
+void InstallServices(Scene& scene, AppContext& ctx, bool windowed);
 
 // Runs the program as the options say; returns the exit code (2: bad input).
 int RunGame(const Options& options, const SceneBuilder& build = BuildMainScene);

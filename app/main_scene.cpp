@@ -5,11 +5,14 @@
 #include "data/catalogue_loader.h"
 #include "data/data_control.h"
 #include "data/resource_control.h"
+#include "engine/platform/ad_sdk_house.h"
+#include "engine/platform/attribution.h"
+#include "engine/platform/consent.h"
 #include "engine/platform/input.h"
 #include "game/stage_builder.h"
 #include "game/stage_play.h"
 #include "services/social_control.h"
-#include "ui/hud/ui_control.h"
+#include "ui/hud/hud_layout.h"
 
 namespace bf {
 
@@ -24,6 +27,16 @@ struct PlayKey : Copyable<PlayKey> {
 };
 
 }  // namespace
+
+void RegisterGameSettings() { SocialControl::RegisterSettings(); }
+
+void InstallServices(Scene& scene, AppContext& ctx, bool windowed) {
+  if (windowed)
+    scene.GetService<AdService>().Install(std::make_unique<HouseAdSdk>(
+        scene, HouseAdConfig::FromSettings(ctx.settings, ctx.options.seed)));
+  scene.GetService<AttributionService>().Install(
+      std::make_unique<FileAttributionSdk>(AttributionEventsPath(ctx.dataDir)));
+}
 
 void BuildMainScene(Scene& scene, AppContext& ctx) {
   // Content is read and checked before anything is built: a broken file stops the start.
@@ -41,11 +54,18 @@ void BuildMainScene(Scene& scene, AppContext& ctx) {
     resources->stageList = std::move(stages);
     FillStagePlayCatalogue(*resources);
 
+    AddHud(scene, &root);
     AddStagePlay(root);
-    root.AddChild("UIControl")->AddComponent<UIControl>();
-    root.AddChild("SocialControl")->AddComponent<SocialControl>();
+    auto* social = root.AddChild("SocialControl")->AddComponent<SocialControl>();
+    social->ApplySettings(ctx.settings);
+    social->recordCalls = false;  // the call record is for tests
     root.AddChild("PlayKey")->AddComponent<PlayKey>();
   }});
+  // First start in a window: ask before any ad is personalised.
+  if (!ctx.options.headless && !ConsentAsked(ctx.settings))
+    ConsentPrompt::Open(scene, &ctx.settings, [](bool agreed) {
+      if (SocialControl::_instance) SocialControl::_instance->SetConsent(agreed);
+    });
 }
 
 }  // namespace bf
