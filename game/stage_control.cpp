@@ -31,7 +31,13 @@ int StageControl::MeterCount(float height) {
   return static_cast<int>(std::ceil(std::fabs(height) / kMeterStep));
 }
 
+GameObject* StageControl::GoalPoint() {
+  // A stage without a goal point ends at its own origin rather than nowhere.
+  return goalObjPoint ? goalObjPoint.Get() : &gameObject();
+}
+
 GameObject* StageControl::FindGoalAndPlaceholder() {
+  init = true;
   GameObject& root = gameObject();
   GameObject* placeholder = nullptr;
   // Backwards, each match overwriting: the first matching child wins.
@@ -52,10 +58,8 @@ void StageControl::SetForNormalMode() {
   if (!gc) return;
   GameObject& root = gameObject();
   Scene& scene = root.scene();
-  init = true;
   GameObject* placeholder = FindGoalAndPlaceholder();
-  // A stage without a goal point ends at its own origin rather than nowhere.
-  GameObject* goal = goalObjPoint ? goalObjPoint.Get() : &root;
+  GameObject* goal = GoalPoint();
   float goalY = goal->transform.position().y;
 
   SetCameraTarget(placeholder);
@@ -102,9 +106,8 @@ void StageControl::SetForInfiniteMode(float offset, bool isStarter) {
   if (!gc) return;
   GameObject& root = gameObject();
   Scene& scene = root.scene();
-  init = true;
   GameObject* placeholder = FindGoalAndPlaceholder();
-  GameObject* goal = goalObjPoint ? goalObjPoint.Get() : &root;
+  GameObject* goal = GoalPoint();
   if (isStarter) {
     SetCameraTarget(placeholder);
     cupPosition = WorldPoint3(*placeholder);

@@ -45,8 +45,11 @@ class StageControl : public Copyable<StageControl> {
   static int MeterCount(float height);
 
  private:
-  // Sets goalObjPoint and returns the placeholder (the root when there is none).
+  // Marks the set-up done, sets goalObjPoint and returns the placeholder (the root when
+  // there is none).
   GameObject* FindGoalAndPlaceholder();
+  // The goal point, or the root for a stage without one.
+  GameObject* GoalPoint();
 };
 
 }  // namespace bf
