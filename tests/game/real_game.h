@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_service.h"
 #include "game/camera_control.h"
+#include "services/social_control.h"
 
 namespace bf {
 
@@ -39,6 +40,8 @@ struct RealGame {
     scene->GetService<AudioService>().Configure(true);
     scene->GetService<Device>().headless = true;
     BuildMainScene(*scene, ctx);
+    // The program keeps no call record; these runs read it.
+    if (SocialControl::_instance) SocialControl::_instance->recordCalls = true;
   }
   ~RealGame() {
     scene.reset();
