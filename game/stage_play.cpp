@@ -90,7 +90,10 @@ void PlayLastTriedStage() {
   GameControl* gc = GameControl::_instance;
   if (!gc) return;
   gc->SetStage(DataControl::USER_DATA.lastTryStage);
-  if (UIControl::_instance) UIControl::_instance->HideGamestarter();
+  if (UIControl* ui = UIControl::_instance) {
+    ui->HideGamestarter();
+    ui->HideStageList();
+  }
   gc->GameStart();
 }
 

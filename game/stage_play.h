@@ -33,8 +33,8 @@ StagePlay AddStagePlay(GameObject& root);
 // template (its rim from the cup's grade).
 void FillStagePlayCatalogue(ResourceControl& catalogue);
 
-// The play key until the result screens exist: loads the record's lastTryStage, hides the
-// start overlay and starts play (what the HUD's replay does).
+// The play key until the result screens exist: loads the record's lastTryStage, puts the
+// start overlay and the stage list away and starts play (what a stage button does).
 void PlayLastTriedStage();
 
 }  // namespace bf
