@@ -13,7 +13,6 @@
 #include "game/cup_template.h"
 #include "game/game_control.h"
 #include "game/sound_control.h"
-#include "game/stage_builder.h"
 #include "game/touch_effect.h"
 #include "ui/hud/ui_control.h"
 
@@ -73,8 +72,6 @@ StagePlay AddStagePlay(GameObject& root) {
 
 void FillStagePlayCatalogue(ResourceControl& catalogue) {
   catalogue.touchEffect = MakeTouchEffectTemplate();
-  catalogue.altitudeIndicator = MakeMeterMarkerTemplate();
-  catalogue.ironBar = MakeIronBarTemplate();
   for (Cups& cup : catalogue.cupData) {
     CupLook look;
     look.key = cup.cupKey;

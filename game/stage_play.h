@@ -6,8 +6,8 @@
 // Call AddStagePlay from inside the main scene's template builder (so every creation hook
 // runs after the whole scene is built), after the data and catalogue controllers and
 // before or after the HUD; then FillStagePlayCatalogue on the catalogue before it is
-// created (it fills the touch effect, the endless meter marker and iron bar, and each cup's
-// in-game template).
+// created (it fills the touch effect and each cup's in-game template; the stages, meter
+// marker and iron bar come from FillStageCatalogue of game/stage_builder.h).
 #pragma once
 #include "engine/core/game_object.h"
 
@@ -29,8 +29,8 @@ struct StagePlay {
 // "Background") and "SoundControl" (children "FxChannel0", "FxChannel1").
 StagePlay AddStagePlay(GameObject& root);
 
-// The catalogue's touch effect, meter marker and iron bar, and every cup's in-game
-// template (its rim from the cup's grade).
+// The catalogue's touch effect and every cup's in-game template (its rim from the cup's
+// grade).
 void FillStagePlayCatalogue(ResourceControl& catalogue);
 
 // The play key until the result screens exist: loads the record's lastTryStage, puts the

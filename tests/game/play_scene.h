@@ -107,6 +107,8 @@ struct PlayScene {
       cup.waterColor = Color{0.2f, 0.5f, 0.9f, 0.3f};
       res->cupData = {cup};
       res->faceData = {MakeTestFace("FACE_001")};
+      res->altitudeIndicator = MakeMeterMarkerTemplate();
+      res->ironBar = MakeIronBarTemplate();
       FillStagePlayCatalogue(*res);
       ui = AddHud(*scene, &root).control;
       play = AddStagePlay(root);
