@@ -262,6 +262,36 @@ TEST(Loading, GameStartPlacesTheCupAndTintsTheLiquid) {
   EXPECT_EQ(p.social->CountCalls("LogAnalytics(Stagestay,StageNumber=0,true)"), 1);
 }
 
+TEST(Loading, TheTestStageLoadsWithoutSetUp) {
+  PlayScene p(Stages(2));
+  p.Frames(1);
+  GameControl& gc = p.gc();
+  StageDef test = MakeTestStage(11, 22, 33);
+  gc.testStage = MakeStageTemplate(test);
+  gc.GameStart();
+  const int minimum = gc.minWaterDesired;
+  gc.SetStage();
+  EXPECT_TRUE(gc.isGamePlayable) << "left as it was";
+  EXPECT_FALSE(gc.isGameover);
+  EXPECT_NEAR(gc.gamestartTimer, GameControl::kLoadLock, 1e-6f);
+  ASSERT_TRUE(gc.runningStage);
+  EXPECT_FALSE(gc.runningStage->init);
+  EXPECT_EQ(gc.minWaterDesired, minimum);
+  p.Frames(1);
+  EXPECT_EQ(p.play.stageParent->childCount(), 1u);
+}
+
+TEST(Loading, DelayFuncRunsItsActionATenthLater) {
+  PlayScene p(Stages(1));
+  p.Frames(1);
+  int runs = 0;
+  p.gc().DelayFunc([&] { ++runs; });
+  p.Frames(5);
+  EXPECT_EQ(runs, 0);
+  p.Frames(2);
+  EXPECT_EQ(runs, 1);
+}
+
 TEST(Loading, AStageNumberOutsideTheListLoadsNothing) {
   PlayScene p(Stages(2));
   p.Frames(1);
