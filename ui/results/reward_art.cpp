@@ -1,0 +1,85 @@
+#include "ui/results/reward_art.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/render/art.h"
+#include "engine/render/canvas.h"
+
+namespace bf {
+
+namespace rewardart {
+
+namespace {
+std::string Tag(const char* what, Color c, int n) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "reward-%s-%d-%.3f-%.3f-%.3f-%.3f", what, n, static_cast<double>(c.r),
+                static_cast<double>(c.g), static_cast<double>(c.b), static_cast<double>(c.a));
+  return buf;
+}
+}  // namespace
+
+Sprite Glow(int size, Color inner) {
+  auto img = ArtLibrary::Get().Shape(Tag("glow", inner, 0), size, size, [=] {
+    Canvas canvas(size, size);
+    canvas.Clear(Color::Clear());
+    const float r = size * 0.5f;
+    const Vec2 c{r, r};
+    std::vector<Vec2> disc = art::CirclePoints(c, r);
+    canvas.FillPolygon(disc, Paint::RadialGradient(c, r, inner, inner.WithAlpha(0)));
+    // A brighter heart, so the prize seems lit from behind.
+    std::vector<Vec2> heart = art::CirclePoints(c, r * 0.45f);
+    canvas.FillPolygon(heart, Paint::RadialGradient(c, r * 0.45f, inner.WithAlpha(inner.a * 0.6f),
+                                                    inner.WithAlpha(0)));
+    return canvas.image();
+  });
+  return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-glow");
+}
+
+Sprite Rays(int size, int rays, Color color) {
+  auto img = ArtLibrary::Get().Shape(Tag("rays", color, rays), size, size, [=] {
+    Canvas canvas(size, size);
+    canvas.Clear(Color::Clear());
+    const float r = size * 0.5f;
+    const Vec2 c{r, r};
+    const float half = kPi / static_cast<float>(rays) * 0.45f;  // each ray's half width
+    for (int i = 0; i < rays; ++i) {
+      const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(rays);
+      const Vec2 tip1 = c + Vec2{std::cos(a - half), std::sin(a - half)} * r;
+      const Vec2 tip2 = c + Vec2{std::cos(a + half), std::sin(a + half)} * r;
+      const Vec2 pts[3] = {c, tip1, tip2};
+      canvas.FillPolygon(pts, Paint::RadialGradient(c, r, color, color.WithAlpha(0)));
+    }
+    return canvas.image();
+  });
+  return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-rays");
+}
+
+Sprite ReelGlass(int width, int height, float radius, Color rim, float rimWidth) {
+  auto img = ArtLibrary::Get().Shape(Tag("glass", rim, static_cast<int>(radius * 10 + rimWidth)), width, height, [=] {
+    Canvas canvas(width, height);
+    canvas.Clear(Color::Clear());
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const std::vector<Vec2> body = art::RoundedRectPoints({0, 0, w, h}, radius);
+    const Color shade = Color::Bytes(20, 28, 52, 150);
+    canvas.FillPolygon(body, Paint::LinearGradient({0, 0}, shade, {0, h * 0.34f}, shade.WithAlpha(0)));
+    canvas.FillPolygon(body, Paint::LinearGradient({0, h}, shade, {0, h * 0.66f}, shade.WithAlpha(0)));
+    // A thin gloss line under the top rim.
+    const std::vector<Vec2> gloss = art::RoundedRectPoints({w * 0.12f, h * 0.05f, w * 0.76f, h * 0.05f}, h * 0.025f);
+    canvas.FillPolygon(gloss, Color{1, 1, 1, 0.35f});
+    const std::vector<Vec2> rimLine =
+        art::RoundedRectPoints({rimWidth * 0.5f, rimWidth * 0.5f, w - rimWidth, h - rimWidth}, radius - rimWidth * 0.5f);
+    canvas.StrokePolyline(rimLine, rimWidth, rim, true);
+    return canvas.image();
+  });
+  return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-glass");
+}
+
+}  // namespace rewardart
+
+void RewardSpin::Update() { gameObject().transform.localRotation += speed * scene().time.deltaTime; }
+
+}  // namespace bf

@@ -1,0 +1,32 @@
+// Pictures and small motions the reward panel and the free-gift popup share: a soft glow
+// behind a prize, a ring of light rays, a slot window, and a slow turn for the rays.
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/sprite.h"
+
+namespace bf {
+
+namespace rewardart {
+
+// A round glow: `inner` in the middle fading to clear at the edge.
+Sprite Glow(int size, Color inner);
+// Light rays around a centre, fading outwards.
+Sprite Rays(int size, int rays, Color color);
+
+// The glass of a slot window: shade at the top and bottom edges, so the reel seems to turn
+// on a drum, and a rim of `rim` colour `rimWidth` pixels wide.
+Sprite ReelGlass(int width, int height, float radius, Color rim, float rimWidth);
+
+}  // namespace rewardart
+
+// Turns its object at a steady speed (radians per second of game time).
+class RewardSpin : public Copyable<RewardSpin> {
+ public:
+  float speed = 0.35f;
+  void Update() override;
+};
+
+}  // namespace bf
