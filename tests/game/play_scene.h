@@ -1,5 +1,5 @@
 // The main scene for stage-loop tests: data and catalogue controllers over a store in a
-// fresh folder, the HUD (whose call journal the tests read), the ads stand-in, and the
+// fresh folder, the HUD and the ads controller (whose call records the tests read), and the
 // stage play of game/stage_play.h. Stages
 // are given as stage descriptions (built by the stage builder) or as templates.
 #pragma once
