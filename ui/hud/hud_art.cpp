@@ -42,8 +42,10 @@ void RoundedImage::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
     face.y += lip;
     face.h -= lip;
   }
+  // One colour where there is no gradient: far cheaper to fill.
   canvas.FillPolygon(outlineOf(face, radius),
-                     Paint::LinearGradient(M.Apply({face.x, face.y + face.h}), t, M.Apply({face.x, face.y}), b));
+                     t == b ? Paint::Of(t)
+                            : Paint::LinearGradient(M.Apply({face.x, face.y + face.h}), t, M.Apply({face.x, face.y}), b));
   if (outline.a > 0 && outlineWidth > 0) {
     const float w = outlineWidth;
     Rect in{r.x + w * 0.5f, r.y + w * 0.5f, r.w - w, r.h - w};

@@ -28,6 +28,7 @@ constexpr Color kWhiteShade = Color::Bytes(226, 234, 248);  // bottom of white b
 constexpr float kRoundButton = 124;
 constexpr float kPagesY = 80;         // centre of the chapter pages above the screen's middle
 constexpr float kCardHeight = 1300;
+constexpr Color kCardColor = Color::Bytes(234, 243, 250);
 
 Sprite Dot(Color c) {
   const std::string name = "hud-dot-" + std::to_string(PackPremultiplied(c));
@@ -160,10 +161,8 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
 
 // The authored stage button every other button is copied from.
 void BuildStageButton(GameObject* grid) {
-  RoundedImage* face = Panel(grid, "StageButton", kCenter, {0, 0}, {180, 180}, Color::White(), kWhiteShade, 44);
+  RoundedImage* face = Panel(grid, "StageButton", kCenter, {0, 0}, {180, 180}, Color::White(), Color::White(), 44);
   face->lip = 14;
-  face->shadow = Color::Bytes(20, 30, 60, 60);
-  face->shadowOffset = {0, -9};
   GameObject* b = &face->gameObject();
   ImageBox(b, "Select", kCenter, {0, 0}, {214, 214}, hudart::Ring(214, 60, 11), ResourceControl::colorWhiteZero);
   UIText* number = Text(b, "Text", kCenter, {0, 22}, {170, 104}, "1", 80);
@@ -204,11 +203,9 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
     list->stageBgs.emplace_back(bgImg);
 
     GameObject* page = Box(holder, "Chapter" + std::to_string(c + 1), kCenter, {0, 0}, {960, kCardHeight});
-    RoundedImage* card = Panel(page, "Card", kCenter, {0, 0}, {960, kCardHeight}, Color{1, 1, 1, 0.62f},
-                               Color{1, 1, 1, 0.42f}, 64);
+    // Opaque: the cheapest fill for the software renderer, and the page reads as a card.
+    RoundedImage* card = Panel(page, "Card", kCenter, {0, 0}, {960, kCardHeight}, kCardColor, kCardColor, 64);
     card->raycastTarget = false;
-    card->shadow = Color::Bytes(20, 40, 90, 40);
-    card->shadowOffset = {0, -12};
     RoundedImage* band = Panel(page, "Band", kTop, {0, -90}, {520, 120}, Color::White(), Color::Bytes(230, 230, 240), 60);
     band->raycastTarget = false;
     band->gameObject().AddComponent<ChapterLook>()->kind = ChapterLook::Kind::ThemeColor;
