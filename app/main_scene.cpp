@@ -42,7 +42,6 @@ void BuildMainScene(Scene& scene, AppContext& ctx) {
   // Content is read and checked before anything is built: a broken file stops the start.
   const std::string content = DefaultContentDir();
   Catalogue catalogue = LoadCatalogue(content);
-  std::vector<Template> stages = LoadStageTemplates(content + "/stages");
 
   scene.Instantiate({"Main", [&](GameObject& root) {
     auto* data = root.AddChild("DataControl")->AddComponent<DataControl>();
@@ -51,7 +50,7 @@ void BuildMainScene(Scene& scene, AppContext& ctx) {
 
     auto* resources = root.AddChild("ResourceControl")->AddComponent<ResourceControl>();
     catalogue.ApplyTo(*resources);
-    resources->stageList = std::move(stages);
+    FillStageCatalogue(*resources, content + "/stages");
     FillStagePlayCatalogue(*resources);
 
     AddHud(scene, &root);

@@ -41,11 +41,22 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
   return raw;
 }
 
+namespace {
+// Keeps the build depth right when a builder throws (a broken content file, say).
+struct BuildScope {
+  int& depth;
+  explicit BuildScope(int& d) : depth(d) { ++depth; }
+  ~BuildScope() { --depth; }
+};
+}  // namespace
+
 GameObject* Scene::Instantiate(const Template& t, GameObject* parent) {
-  ++buildDepth_;
-  GameObject* root = CreateObject(t.name, parent);
-  if (t.build) t.build(*root);
-  --buildDepth_;
+  GameObject* root;
+  {
+    BuildScope scope(buildDepth_);
+    root = CreateObject(t.name, parent);
+    if (t.build) t.build(*root);
+  }
   if (buildDepth_ == 0) RunCreationHooks(*root);
   return root;
 }
@@ -75,10 +86,12 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, RefRemap
 GameObject* Scene::Clone(const GameObject& source, GameObject* parent) {
   RefRemap map;
   std::vector<Component*> made;
-  ++buildDepth_;
-  GameObject* copy = CloneTree(source, parent, map, made);
-  for (Component* c : made) c->RemapRefs(map);
-  --buildDepth_;
+  GameObject* copy;
+  {
+    BuildScope scope(buildDepth_);
+    copy = CloneTree(source, parent, map, made);
+    for (Component* c : made) c->RemapRefs(map);
+  }
   if (buildDepth_ == 0) RunCreationHooks(*copy);
   return copy;
 }

@@ -4,12 +4,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/fluid/fluid_emitter.h"
 #include "engine/fluid/liquid_surface.h"
 #include "engine/render/render_service.h"
 
 namespace bf {
 
-class FluidEmitter;
 
 // One emitter's particles as dots. The liquid surface reads its particles through it.
 class FluidParticleRenderer : public Copyable<FluidParticleRenderer>, public Drawable {

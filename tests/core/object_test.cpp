@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/scene.h"
 
 namespace bf {
@@ -135,6 +137,21 @@ TEST(Random, RangesAndRepeatability) {
   EXPECT_EQ(r1.Range(5, 5), 5);
   Random r3(43);
   EXPECT_NE(Random(42).NextU32(), r3.NextU32());
+}
+
+}  // namespace
+}  // namespace bf
+
+namespace bf {
+namespace {
+
+TEST(Objects, AThrowingBuilderLeavesTheSceneUsable) {
+  Scene scene;
+  EXPECT_THROW(scene.Instantiate({"broken", [](GameObject&) { throw std::runtime_error("bad file"); }}),
+               std::runtime_error);
+  EXPECT_FALSE(scene.Building());
+  auto* p = scene.CreateObject("later")->AddComponent<Pointer>();
+  EXPECT_EQ(p->creates, 1) << "objects made afterwards get their hooks at once again";
 }
 
 }  // namespace
