@@ -82,5 +82,16 @@ int main(int argc, char** argv) {
     h.Seconds(0.5f);
     ok &= Save(h, out + "/hud_standin_stage_clear.png");
   }
+  {
+    HudScene h(100, 1080, 1920, [](UserData& u) {
+      Progress(u);
+      u.lastTryStage = 31;
+    });
+    h.Frames(2);
+    h.ui().NextGame();
+    h.ui().StartInfiniteMode();
+    h.Seconds(3);
+    ok &= Save(h, out + "/hud_endless.png");
+  }
   return ok ? 0 : 1;
 }

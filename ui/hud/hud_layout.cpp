@@ -150,7 +150,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   ui->goldIngame = g;
   ui->goldIngameText = goldText;
   g->SetActive(false);
-  ui->infiniteModeHeight.label = Text(gui, "EndlessHeight", kTop, {0, -250}, {700, 150}, "", 120);
+  ui->infiniteModeHeight.label = Text(gui, "EndlessHeight", kTop, {0, -250}, {700, 150}, "", 120, hc::kInk.WithAlpha(0.85f));
 
   // The developer gravity read-out (its slider is not part of the shipped layout).
   UIText* grav = Text(gui, "Gravity", kBottomLeft, {130, 40}, {220, 44}, "", 30, Color{1, 1, 1, 0.6f}, false);
