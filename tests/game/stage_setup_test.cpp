@@ -213,3 +213,49 @@ TEST(StageSetup, ChangeCupPlacesTheCupRelativeToTheStageRoot) {
 
 }  // namespace
 }  // namespace bf
+
+namespace bf {
+namespace {
+
+TEST(StageBuilder, BuildsLayersBodiesWayPointsAndJointsFromTheFile) {
+  SetupScene t;
+  StageControl* stage = t.Load(R"({
+    "cup": {"position": [0, 3]},
+    "goal": {"position": [0, -3], "shape": {"type": "box", "size": [2, 0.3]}},
+    "objects": [
+      {"name": "Ledge", "position": [2, 0], "shape": {"type": "box", "size": [1, 0.3]},
+       "flags": {"isFixedObject": true, "isUnbreakable": true}},
+      {"name": "Lift", "position": [0, 1], "rotation": 90, "shape": {"type": "box", "size": [1, 0.2]},
+       "flags": {"isFloatingObject": true, "floatingSpeed": 1.118034}, "wayPoints": [[-1, 1], [1, 2]]},
+      {"name": "Weight", "position": [-2, 0], "shape": {"type": "circle", "radius": 0.3}},
+      {"name": "Balloon", "position": [-2, 2], "look": "balloon", "shape": {"type": "circle", "radius": 0.4},
+       "body": {"gravityScale": -0.5}, "rope": {"connectedBody": "Weight", "anchor": [0, -0.4]}},
+      {"name": "Swing", "position": [1, -1], "shape": {"type": "box", "size": [0.4, 0.4]},
+       "distanceJoint": {"fixedPoint": [1, 1]}}
+    ]})");
+  GameObject& root = stage->gameObject();
+  EXPECT_EQ(LayerMask::LayerToName(root.Find("GOAL_Platform")->layer), kLayerGoal);
+  EXPECT_EQ(LayerMask::LayerToName(root.Find("Ledge")->layer), kLayerUnbreakable);
+  EXPECT_EQ(LayerMask::LayerToName(root.Find("Weight")->layer), kLayerBreakable);
+  EXPECT_EQ(root.Find("Ledge")->GetComponent<Rigidbody2D>(), nullptr);
+  EXPECT_EQ(root.Find("Lift")->GetComponent<Rigidbody2D>()->bodyType(), RigidbodyType2D::Kinematic);
+  // The way points were written in the stage frame; the floating routine read them at once.
+  EXPECT_TRUE(Near(root.Find("Lift")->transform.position(), {0, 1}));
+  auto* spring = root.Find("Balloon")->GetComponent<SpringJoint2D>();
+  ASSERT_NE(spring, nullptr);
+  EXPECT_EQ(spring->connectedBody(), root.Find("Weight")->GetComponent<Rigidbody2D>());
+  EXPECT_FLOAT_EQ(root.Find("Balloon")->GetComponent<Rigidbody2D>()->gravityScale(), -0.5f);
+  auto* joint = root.Find("Swing")->GetComponent<DistanceJoint2D>();
+  ASSERT_NE(joint, nullptr);
+  ASSERT_NE(joint->connectedBody(), nullptr);
+  EXPECT_TRUE(Near(joint->connectedBody()->gameObject().transform.position(), {1, 1}));
+  t.Seconds(1);
+  // Way points sqrt(5) apart at speed sqrt(5)/2: at way point 2 after 1 s. The swing
+  // hangs from its fixed point.
+  Vec2 lift = root.Find("Lift")->transform.position();
+  EXPECT_TRUE(Near(lift, {1, 2}, 0.05f)) << lift.x << "," << lift.y;
+  EXPECT_NEAR(Distance(root.Find("Swing")->transform.position(), {1, 1}), 2, 0.05f);
+}
+
+}  // namespace
+}  // namespace bf
