@@ -30,7 +30,7 @@ ConsentPrompt* ConsentPrompt::Open(Scene& scene, Settings* settings, std::functi
     prompt->onAnswer = std::move(onAnswer);
     Tint(*Fill(root, "Backdrop"), pal::kNight.WithAlpha(0.80f));
     const Vec2 screen = CanvasUnits(scene);
-    const Vec2 size{std::min(900.0f, screen.x - 80), 820};
+    const Vec2 size{std::min(900.0f, screen.x - 80), 940};
     GameObject* card = Place(root, "Card", {0.5f, 0.5f}, {0, 0}, size);
     Rounded(*card, 48, pal::kPaper, Color::Bytes(228, 236, 252));
     Label(*Place(*card, "Title", {0.5f, 1}, {0, -70}, {size.x - 80, 100}), "Ads in Brimful", 72, pal::kInk, true);
