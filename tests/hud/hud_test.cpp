@@ -185,6 +185,15 @@ TEST(Hud, JournalListsOutsideCallsOnly) {
   EXPECT_EQ(ui.calls, (std::vector<std::string>{"SetStarCounts(3)", "StartGame()", "SetStarPos(30,60,90)"}));
   EXPECT_EQ(ui.CountCalls("ShowStageList"), 0);
   EXPECT_EQ(ui.LastCall("SetStarPos"), "SetStarPos(30,60,90)");
+
+  // A long run keeps only the latest calls.
+  for (int i = 0; i < 5000; ++i) ui.ParticlesLeft(i % 100, 100);
+  EXPECT_LE(ui.calls.size(), UIControl::kMaxCalls);
+  EXPECT_EQ(ui.calls.back(), "ParticlesLeft(99,100)");
+  ui.recordCalls = false;
+  ui.calls.clear();
+  ui.SetStarCounts(3);
+  EXPECT_TRUE(ui.calls.empty());
 }
 
 }  // namespace

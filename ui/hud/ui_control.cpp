@@ -72,7 +72,11 @@ UserData& User() { return DataControl::USER_DATA; }
 
 // ---- journal ------------------------------------------------------------------------------
 
-void UIControl::Record(const std::string& call) { calls.push_back(call); }
+void UIControl::Record(const std::string& call) {
+  if (!recordCalls) return;
+  if (calls.size() >= kMaxCalls) calls.erase(calls.begin(), calls.begin() + kMaxCalls / 2);
+  calls.push_back(call);
+}
 
 int UIControl::CountCalls(const std::string& name) const {
   int n = 0;

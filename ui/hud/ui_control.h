@@ -163,7 +163,11 @@ class UIControl : public Copyable<UIControl> {
   // The call journal: every operation called from outside the HUD, in order, as
   // "Name(arg,arg)" (calls the HUD makes to itself are not listed). Tests of the stage
   // parts read it.
+  // It keeps the latest kMaxCalls (a long run calls the gauge thousands of times); with
+  // recordCalls false it keeps nothing.
   std::vector<std::string> calls;
+  bool recordCalls = true;
+  static constexpr size_t kMaxCalls = 2000;
   int CountCalls(const std::string& name) const;
   std::string LastCall(const std::string& name) const;
 
