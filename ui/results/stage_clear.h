@@ -7,11 +7,10 @@
 // popup layer, opens with a routine that blocks its buttons, and destroys itself when the
 // player leaves, after loading lastTryStage.
 //
-// The reward panel (the cup-or-face offer and the free gift, ui/results/reward_*) is a
-// component on the same object deriving StageClearReward: the screen hands it the creator's
-// set-up calls and the reward buttons, runs its steps inside the opening routine, and asks
-// it to refresh after every change of gold. It reads and writes the screen's public fields
-// (isCupEarn, isFreeGift, isTouchBlock, myGold, disableBtnSpr, cupGroup, warngroup).
+// The reward panel lives in two components of its own (reward_panel.h: the cup-or-face
+// offer built into cupGroup; free_gift.h: the free-gift popup over the whole screen): the
+// screen hands them the creator's set-up calls and the reward buttons, runs their steps
+// inside the opening routine, and refreshes the offer after every change of gold.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,26 +24,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
+#include "ui/results/free_gift.h"
+#include "ui/results/reward_panel.h"
 
 namespace bf {
-
-class UI_stageClear;
-
-// What the screen needs from its reward panel.
-class StageClearReward : public Component {
- public:
-  virtual void SetFreeGift(const std::string& _key) = 0;
-  virtual void SetCupEarn() = 0;
-  virtual void RefreshCupData() = 0;
-  virtual void WatchVideoForCup() = 0;
-  virtual void GetCupWithGold() = 0;
-  virtual void CloseFreeGift() = 0;
-  // Opening step 4 (only when isCupEarn): the reel, the reveal and the controls, with
-  // their waits (3 s, 0.3 s, 0.3 s).
-  virtual Routine CupEarnSteps() = 0;
-  // Opening step 5 (only when isFreeGift is not 0): the gift popup opens.
-  virtual void OpenFreeGift() = 0;
-};
 
 class UI_stageClear : public Copyable<UI_stageClear> {
  public:
@@ -73,10 +56,11 @@ class UI_stageClear : public Copyable<UI_stageClear> {
   bool isGoldRewarded = false;
   bool videoAvailabel = true;
   bool isTouchBlock = true;
-  // Set by the reward panel; read by the opening routine.
+  // The reward panel's answers to its set-up, read by the opening routine.
   bool isCupEarn = false;
   int isFreeGift = 0;
-  Ref<StageClearReward> reward;
+  Ref<UI_rewardPanel> reward;
+  Ref<UI_freeGift> freeGift;
 
   // Timings and amounts.
   static constexpr float kSlideFrom = 500;

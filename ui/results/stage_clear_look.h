@@ -1,0 +1,75 @@
+// What the stage-clear and stage-failed screens share: joining the HUD's popup layer, the
+// heading that names the played stage in its chapter's colour, and their pieces of art.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
+
+namespace bf {
+
+class GameObject;
+
+// Moves a screen under the HUD's popup layer, keeping its local layout (nothing without a HUD).
+void AttachToPopupLayer(GameObject& screen);
+
+// A button's action: an operation of its screen, skipped once the screen is gone.
+template <class T>
+std::function<void()> OnScreen(T* screen, void (T::*op)()) {
+  return [s = Ref<T>(screen), op] {
+    if (s) (s.Get()->*op)();
+  };
+}
+
+// The stage the player just played, as the stage list numbers it (1 for stage index 0):
+// the running stage's name when it is a number, else lastTryStage + 1.
+int PlayedStageNumber();
+
+// Names the played stage ("stage 12") and gives the chapter's colour to its ribbons when
+// the screen's first frame comes (the stage is known by then).
+class ResultHeading : public Copyable<ResultHeading> {
+ public:
+  Ref<UIText> stageLabel;
+  std::vector<Ref<UIImage>> chapterTinted;
+  void OnStart() override;
+  void RemapRefs(const RefRemap& m) override;
+};
+
+class RoundedImage;
+
+// The common frame of a result screen, built into the screen's root: the dimmed full-screen
+// backdrop (the root's own image, which also takes the taps meant for the stage), the card
+// with its shadow, the ribbon with the title across the card's top, and the stage line
+// under it, named by a ResultHeading on the root.
+struct ResultCard {
+  RoundedImage* card = nullptr;
+  RoundedImage* ribbon = nullptr;
+  ResultHeading* heading = nullptr;
+};
+struct ResultCardLook {
+  Color dim;
+  Vec2 position, size;
+  Color cardBottom;
+  std::string title;
+  Color ribbonTop, ribbonBottom;
+  float ribbonY = 0;  // below the card's top edge
+  Color stageInk;
+};
+ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look);
+
+namespace resultart {
+
+// A confetti piece: shape 0 a ribbon strip, 1 a dot, 2 a small star; in colour `tone` of
+// the palette (taken modulo its size).
+Sprite Confetti(int shape, int tone);
+// The greyed button look, as a pill of that size in canvas units.
+Sprite DisabledPill(int width, int height);
+
+}  // namespace resultart
+
+}  // namespace bf
