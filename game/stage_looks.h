@@ -20,7 +20,7 @@ inline constexpr Color kRopeColor = Color::Bytes(236, 226, 200);
 inline constexpr float kRopeWidth = 0.035f;
 inline constexpr Color kJointLineColor = Color::Bytes(190, 196, 206);
 inline constexpr float kJointLineWidth = 0.045f;
-inline constexpr Color kMeterColor = Color::Bytes(255, 255, 255, 150);
+inline constexpr Color kMeterColor = Color::Bytes(40, 64, 110, 150);
 inline constexpr Color kMeterHighlightColor = Color::Bytes(255, 214, 90, 220);
 inline constexpr Color kIronBarColor = Color::Bytes(96, 104, 116);
 
