@@ -7,6 +7,8 @@
 #include "game/sound_control.h"
 #include "tests/hud/hud_scene.h"
 #include "ui/hud/popup_standins.h"
+#include "ui/results/stage_clear.h"
+#include "ui/results/stage_failed.h"
 
 namespace bf {
 namespace {
@@ -247,14 +249,13 @@ TEST(Results, StageClearSetUp) {
     bool ownsGift;
     bool video;
     int stars, oldstar;
-    std::vector<std::string> calls;
+    bool videoChance, gold, freeGift, cupOffer;
   };
   const Case cases[] = {
-      {"first clear of stage 1 grants the legend cup", 1, false, true, 3, -1,
-       {"SetVideoChance()", "GiveGold()", "SetFreeGift(CUP_LEGEND_002)"}},
-      {"stage 1 again with the cup owned", 1, true, false, 3, 0, {"GiveGold()", "SetCupEarn()"}},
-      {"a replay from two to three stars", 8, false, true, 3, 2, {"SetCupEarn()"}},
-      {"a first clear with two stars", 8, false, false, 2, 0, {"GiveGold()"}},
+      {"first clear of stage 1 grants the legend cup", 1, false, true, 3, -1, true, true, true, false},
+      {"stage 1 again with the cup owned", 1, true, false, 3, 0, false, true, false, true},
+      {"a replay from two to three stars", 8, false, true, 3, 2, false, false, false, true},
+      {"a first clear with two stars", 8, false, false, 2, 0, false, true, false, false},
   };
   for (const Case& c : cases) {
     HudScene h(10, 1080, 1920, [&c](UserData& u) {
@@ -269,11 +270,13 @@ TEST(Results, StageClearSetUp) {
     h.ui().ShowNext(true, c.video, c.stars, c.oldstar);
     UI_stageClear* clear = LastClear(h);
     ASSERT_NE(clear, nullptr) << c.name;
-    EXPECT_EQ(clear->calls, c.calls) << c.name;
-    EXPECT_EQ(clear->starEarned, c.stars);
-    const bool granted = c.calls.back() == "SetFreeGift(CUP_LEGEND_002)";
-    EXPECT_EQ(DataControl::USER_DATA.currentSkin.value_or(""), granted ? "CUP_LEGEND_002" : "CUP_001") << c.name;
-    EXPECT_EQ(DataControl::USER_DATA.HasSkin("CUP_LEGEND_002"), granted ? before + gift->videocount : before);
+    EXPECT_EQ(clear->starEarned, c.stars) << c.name;
+    EXPECT_EQ(clear->isVideoChance, c.videoChance) << c.name;
+    EXPECT_EQ(clear->isGoldGiven, c.gold) << c.name;
+    EXPECT_EQ(clear->isFreeGift != 0, c.freeGift) << c.name;
+    EXPECT_EQ(clear->isCupEarn, c.cupOffer) << c.name;
+    EXPECT_EQ(DataControl::USER_DATA.currentSkin.value_or(""), c.freeGift ? "CUP_LEGEND_002" : "CUP_001") << c.name;
+    EXPECT_EQ(DataControl::USER_DATA.HasSkin("CUP_LEGEND_002"), c.freeGift ? before + gift->videocount : before);
     EXPECT_TRUE(h.Saved().is_null()) << "the evaluation saves, not the screen";
   }
 }

@@ -74,15 +74,6 @@ int main(int argc, char** argv) {
     ok &= Save(h, out + "/hud_ingame_options.png");
   }
   {
-    HudScene h(100, 1080, 1920, Progress);
-    h.Frames(2);
-    h.list().buttons()[3]->OnSelect();
-    h.Seconds(1);
-    h.ui().ShowNext(false, false, 3, 2);  // the stage-clear stand-in
-    h.Seconds(0.5f);
-    ok &= Save(h, out + "/hud_standin_stage_clear.png");
-  }
-  {
     HudScene h(100, 1080, 1920, [](UserData& u) {
       Progress(u);
       u.lastTryStage = 31;

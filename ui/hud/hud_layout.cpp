@@ -16,6 +16,8 @@
 #include "ui/hud/popup_standins.h"
 #include "ui/hud/screen_fit.h"
 #include "ui/hud/stage_list.h"
+#include "ui/results/stage_clear.h"
+#include "ui/results/stage_failed.h"
 
 namespace bf {
 
@@ -390,8 +392,8 @@ Hud AddHud(Scene& scene, GameObject* parent) {
   ui->soundOnSprite = hudart::Icon("sound_on", 96);
   ui->soundOffSprite = hudart::Icon("sound_off", 96);
   ui->goldEarnLine = MakeGoldEarnLineStandIn();
-  ui->stageClear = MakeStageClearStandIn();
-  ui->stageFailed = MakeStageFailedStandIn();
+  ui->stageClear = MakeStageClearTemplate();
+  ui->stageFailed = MakeStageFailedTemplate();
   ui->infinitePage = MakeEndlessResultStandIn();
   ui->shop = MakeCollectionStandIn();
   ui->gachaPrefab = MakeGiftBoxStandIn();

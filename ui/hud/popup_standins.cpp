@@ -19,13 +19,6 @@ using namespace widgets;
 
 namespace {
 
-void PlayLastTried() {
-  GameControl* gc = GameControl::_instance;
-  if (gc) gc->SetStage(DataControl::USER_DATA.lastTryStage);
-  if (UIControl* ui = UIControl::_instance) ui->HideGamestarter();
-  if (gc) gc->GameStart();
-}
-
 void ToStageList() {
   if (UIControl* ui = UIControl::_instance) ui->ShowStageList();
 }
@@ -65,45 +58,6 @@ void PopupStandIn::OnCreate() {
 }
 
 void PopupStandIn::Close() { scene().Destroy(&gameObject()); }
-
-// ---- stage clear ----------------------------------------------------------------------------
-
-void UI_stageClear::SetVideoChance() {
-  isVideoChance = true;
-  Record("SetVideoChance()");
-}
-void UI_stageClear::SetStarEarned(int stars) { starEarned = stars; }
-void UI_stageClear::GiveGold() {
-  isGoldGiven = true;
-  Record("GiveGold()");
-}
-void UI_stageClear::SetFreeGift(const std::string& _key) {
-  freegiftCode = _key;
-  isFreeGift = 1;
-  Record("SetFreeGift(" + _key + ")");
-}
-void UI_stageClear::SetCupEarn() {
-  isCupEarn = true;
-  Record("SetCupEarn()");
-}
-void UI_stageClear::ToNextStage() {
-  PlayLastTried();
-  Close();
-}
-void UI_stageClear::ToTitle() {
-  ToStageList();
-  Close();
-}
-
-void UI_stageFailed::Retry() {
-  PlayLastTried();
-  Close();
-}
-void UI_stageFailed::ToTitle() {
-  ToStageList();
-  if (GameControl* gc = GameControl::_instance) gc->SetStage(DataControl::USER_DATA.lastTryStage);
-  Close();
-}
 
 void UI_endlessResult::SetData(float _currentdist, bool _isRevivable, bool _isNewRecord) {
   distance = _currentdist;
@@ -158,14 +112,6 @@ Template Card(const std::string& name, const std::string& title, const std::stri
 
 }  // namespace
 
-Template MakeStageClearStandIn() {
-  return Card<UI_stageClear>("StageClear", "Stage clear!", "the stars are yours",
-                             {{"Stages", &UI_stageClear::ToTitle}, {"Next", &UI_stageClear::ToNextStage}});
-}
-Template MakeStageFailedStandIn() {
-  return Card<UI_stageFailed>("StageFailed", "Spilled!", "try that one again",
-                              {{"Stages", &UI_stageFailed::ToTitle}, {"Retry", &UI_stageFailed::Retry}});
-}
 Template MakeEndlessResultStandIn() {
   return Card<UI_endlessResult>("EndlessResult", "Endless", "", {{"Stages", &UI_endlessResult::ToTitle}});
 }

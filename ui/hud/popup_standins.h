@@ -1,11 +1,11 @@
-// STAND-INS for the screens the HUD opens and that live elsewhere once they are built: the
-// stage-clear screen with its reward panel, the stage-failed screen, the endless result, the
+// STAND-INS for the screens the HUD opens that are not built yet: the endless result, the
 // gold-earn marker, the collection and the gift box (ui/results/, ui/collection/). Each keeps
 // the set-up operations the HUD calls, with their real names, and records them in `calls`;
 // on screen each is a plain card with its title and the way out, so play can go on.
+// (The stage-clear and stage-failed screens are the real ones of ui/results/.)
 //
-// When the real screens land: delete this file and its .cpp, include theirs in menu.cpp and
-// hud_layout.cpp, and give AddHud their templates.
+// When a real screen lands: delete its stand-in here, include its header in menu.cpp and
+// hud_layout.cpp, and give AddHud its template.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,31 +25,6 @@ class PopupStandIn : public Component {
 
  protected:
   void Record(std::string c) { calls.push_back(std::move(c)); }
-};
-
-class UI_stageClear : public Copyable<UI_stageClear, PopupStandIn> {
- public:
-  int starEarned = 0;
-  bool isVideoChance = false;
-  bool isGoldGiven = false;
-  bool isCupEarn = false;
-  int isFreeGift = 0;
-  std::string freegiftCode;
-
-  void SetVideoChance();
-  void SetStarEarned(int stars);
-  void GiveGold();
-  void SetFreeGift(const std::string& _key);
-  void SetCupEarn();
-  // Ways out: the next stage (lastTryStage), or the stage list.
-  void ToNextStage();
-  void ToTitle();
-};
-
-class UI_stageFailed : public Copyable<UI_stageFailed, PopupStandIn> {
- public:
-  void Retry();
-  void ToTitle();
 };
 
 class UI_endlessResult : public Copyable<UI_endlessResult, PopupStandIn> {
@@ -72,8 +47,6 @@ class UI_goldEarnLine : public Copyable<UI_goldEarnLine> {
   void OnStart() override;
 };
 
-Template MakeStageClearStandIn();
-Template MakeStageFailedStandIn();
 Template MakeEndlessResultStandIn();
 Template MakeCollectionStandIn();
 Template MakeGiftBoxStandIn();
