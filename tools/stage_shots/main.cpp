@@ -1,0 +1,102 @@
+// Pictures of stages in play: the program's own main scene, a stage chosen, started, and
+// optionally tapped, saved as PNG after the frames asked for.
+//
+//   stage_shots --stage 5 --frames 90 --out docs/stage_05.png [--taps "1.5:0.9,0;2.5:0,-1"]
+//   (stages numbered as the player sees them; taps in seconds after the start: x,y in metres)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "data/data_control.h"
+#include "engine/audio/audio_service.h"
+#include "engine/platform/device.h"
+#include "engine/platform/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_service.h"
+#include "game/stage_play.h"
+
+namespace {
+
+struct Tap {
+  float at;
+  bf::Vec2 world;
+};
+
+bool ParseTaps(const std::string& text, std::vector<Tap>& taps) {
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ';')) {
+    Tap t;
+    if (std::sscanf(item.c_str(), "%f:%f,%f", &t.at, &t.world.x, &t.world.y) != 3) return false;
+    taps.push_back(t);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int stage = 1, frames = 90, width = 540, height = 960;
+  std::string out = "stage.png";
+  std::vector<Tap> taps;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--stage") stage = std::atoi(next().c_str());
+    else if (a == "--frames") frames = std::atoi(next().c_str());
+    else if (a == "--out") out = next();
+    else if (a == "--window") std::sscanf(next().c_str(), "%dx%d", &width, &height);
+    else if (a == "--taps") {
+      if (!ParseTaps(next(), taps)) { std::fprintf(stderr, "stage_shots: taps look like 1.5:0.9,0;2.5:0,-1\n"); return 2; }
+    } else { std::fprintf(stderr, "stage_shots: unknown option %s\n", a.c_str()); return 2; }
+  }
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("brimful-shots-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+
+  bf::AppContext ctx;
+  ctx.options.headless = true;
+  ctx.dataDir = dir.string();
+  ctx.store = std::make_unique<bf::KeyValueStore>((dir / "store.db").string());
+  bf::Scene scene(1);
+  scene.GetService<bf::AudioService>().Configure(true);
+  scene.GetService<bf::Device>().headless = true;
+  bf::RenderService& render = scene.GetService<bf::RenderService>();
+  render.SetScreenSize(width, height);
+  bf::Canvas canvas(width, height);
+  bool draw = false;
+  scene.AddSystem(bf::Phase::Render, [&](float) { if (draw) render.Render(canvas); });
+  try {
+    bf::BuildMainScene(scene, ctx);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  scene.Tick(1.0f / 60);
+  bf::DataControl::USER_DATA.lastTryStage = stage - 1;
+  bf::PlayLastTriedStage();
+  bf::Input& input = scene.GetService<bf::Input>();
+  size_t nextTap = 0;
+  std::vector<std::pair<int, bf::Vec2>> ups;
+  for (int f = 1; f <= frames; ++f) {
+    float t = f / 60.0f;
+    while (nextTap < taps.size() && taps[nextTap].at <= t) {
+      bf::Vec2 p = bf::Camera::main()->WorldToScreenPoint(taps[nextTap].world);
+      input.Push({bf::PointerEvent::Down, 0, p});
+      ups.push_back({f + 2, p});
+      ++nextTap;
+    }
+    for (auto& [when, p] : ups)
+      if (when == f) input.Push({bf::PointerEvent::Up, 0, p});
+    draw = f == frames;
+    scene.Tick(1.0f / 60);
+  }
+  bool ok = bf::SavePng(canvas.image(), out);
+  fs::remove_all(dir);
+  return ok ? 0 : 1;
+}
