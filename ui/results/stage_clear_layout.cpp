@@ -20,11 +20,13 @@ constexpr Color kDim = Color::Bytes(10, 18, 40, 176);
 constexpr Color kCardBottom = Color::Bytes(222, 234, 250);
 constexpr Color kSoftInk = Color::Bytes(90, 104, 130);
 constexpr Color kWell = Color::Bytes(30, 42, 68, 22);  // the sunken strips on the card
+constexpr Color kGoldPillTop = Color::Bytes(40, 52, 88);
+constexpr Color kGoldPillBottom = Color::Bytes(26, 36, 66);
 constexpr Vec2 kFrameSize{920, 1400};
 constexpr int kGoldIcons = 8;
 
 void BuildStars(GameObject* frame, UI_stageClear* sc) {
-  GameObject* row = Box(frame, "Stars", kTop, {0, -360}, {820, 280});
+  GameObject* row = Box(frame, "Stars", kTop, {0, -345}, {820, 280});
   const float xs[3] = {-260, 0, 260};
   const float ys[3] = {-20, 20, -20};
   const float sizes[3] = {210, 250, 210};
@@ -43,7 +45,7 @@ void BuildStars(GameObject* frame, UI_stageClear* sc) {
   GameObject* confetti = Stretch(row, "Confetti");
   for (int k = 0; k < 3 * UI_stageClear::kConfettiPerStar; ++k) {
     const int shape = k % 3;
-    const Vec2 size = shape == 0 ? Vec2{40, 18} : Vec2{30, 30};
+    const Vec2 size = shape == 0 ? Vec2{58, 24} : Vec2{42, 42};
     UIImage* piece = ImageBox(confetti, "Piece" + std::to_string(k), kCenter, {0, 0}, size,
                               resultart::Confetti(shape, k * 5 + k / 6));
     piece->preserveAspect = false;
@@ -87,7 +89,7 @@ void BuildButtons(GameObject* frame, UI_stageClear* sc) {
 
 // The middle of the card: the reward panel's block, and the hint shown when it has nothing.
 void BuildRewardSpace(GameObject* frame, UI_stageClear* sc) {
-  GameObject* warn = Box(frame, "Warn", kTop, {0, -690}, {820, 300});
+  GameObject* warn = Box(frame, "Warn", kTop, {0, -705}, {820, 300});
   sc->warngroup = warn;
   RoundedImage* well = Panel(warn, "Well", kCenter, {0, 0}, {820, 300}, kWell, kWell, 48);
   well->raycastTarget = false;
@@ -100,7 +102,7 @@ void BuildRewardSpace(GameObject* frame, UI_stageClear* sc) {
   UIText* line = Text(warn, "Line", kLeft, {510, -36}, {500, 60}, "win a new cup or face", 40, kSoftInk, false);
   line->alignment = TextAnchor::MiddleCenter;
 
-  GameObject* block = Box(frame, "CupGroup", kTop, {0, -690}, {820, 340});
+  GameObject* block = Box(frame, "CupGroup", kTop, {0, -705}, {820, 340});
   sc->cupGroup = block;
   sc->reward = BuildRewardPanel(*block);
 }
@@ -124,9 +126,12 @@ Template MakeStageClearTemplate() {
             sc->frame = parts.card->rectTransform();
             GameObject* frame = &parts.card->gameObject();
 
-            RoundedImage* pill = Panel(&root, "MyGold", kTop, {0, -110}, {380, 112}, hc::kPanel, hc::kPanel, 56);
-            ImageBox(&pill->gameObject(), "Coin", kLeft, {56, 2}, {104, 104}, hudart::Icon("coin", 104));
-            sc->myGold = Text(&pill->gameObject(), "Value", kLeft, {230, 0}, {240, 112}, "0", 60);
+            // The gold total sits over the HUD's stage title, hiding it.
+            RoundedImage* pill = Panel(&root, "MyGold", kTop, {0, -108}, {460, 120}, kGoldPillTop, kGoldPillBottom, 60);
+            pill->outline = Color{1, 1, 1, 0.16f};
+            pill->outlineWidth = 4;
+            ImageBox(&pill->gameObject(), "Coin", kLeft, {62, 2}, {110, 110}, hudart::Icon("coin", 110));
+            sc->myGold = Text(&pill->gameObject(), "Value", kLeft, {265, 0}, {280, 120}, "0", 64);
 
             BuildStars(frame, sc);
             BuildRewardSpace(frame, sc);

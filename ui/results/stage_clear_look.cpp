@@ -6,6 +6,7 @@
 #include "data/data_control.h"
 #include "data/resource_control.h"
 #include "engine/render/art.h"
+#include "engine/ui/rect_mask.h"
 #include "game/game_control.h"
 #include "game/stage_control.h"
 #include "ui/hud/hud_art.h"
@@ -56,6 +57,11 @@ ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look) {
   out.card->shadow = Color::Bytes(0, 0, 0, 90);
   out.card->shadowOffset = {0, -16};
   GameObject* frame = &out.card->gameObject();
+  if (look.clipContent) {
+    frame = Stretch(frame, "Content");
+    frame->AddComponent<RectMask>();
+  }
+  out.content = frame;
   const float ribbonHeight = 156;
   out.ribbon = Panel(frame, "Ribbon", kTop, {0, -look.ribbonY}, {look.size.x - 240, ribbonHeight}, look.ribbonTop,
                      look.ribbonBottom, ribbonHeight * 0.5f);
@@ -80,7 +86,7 @@ constexpr std::array<Color, 6> kPalette = {
 Sprite Confetti(int shape, int tone) {
   const Color c = kPalette[static_cast<size_t>(tone) % kPalette.size()];
   const std::string name = "confetti-" + std::to_string(shape % 3) + "-" + std::to_string(tone % kPalette.size());
-  const int w = shape % 3 == 0 ? 40 : 32, h = shape % 3 == 0 ? 18 : 32;
+  const int w = shape % 3 == 0 ? 58 : 42, h = shape % 3 == 0 ? 24 : 42;
   auto img = ArtLibrary::Get().Shape(name, w, h, [=] {
     const ShapeStyle style = ShapeStyle::Filled(c);
     switch (shape % 3) {

@@ -48,6 +48,7 @@ class RoundedImage;
 // under it, named by a ResultHeading on the root.
 struct ResultCard {
   RoundedImage* card = nullptr;
+  GameObject* content = nullptr;  // where the card's contents go (the card, or its clip)
   RoundedImage* ribbon = nullptr;
   ResultHeading* heading = nullptr;
 };
@@ -59,6 +60,8 @@ struct ResultCardLook {
   Color ribbonTop, ribbonBottom;
   float ribbonY = 0;  // below the card's top edge
   Color stageInk;
+  // Contents clipped to the card (for a card that grows open); the card's shadow stays.
+  bool clipContent = false;
 };
 ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look);
 

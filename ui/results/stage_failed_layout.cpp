@@ -6,7 +6,6 @@
 #include "engine/core/game_object.h"
 #include "engine/render/art.h"
 #include "engine/ui/button.h"
-#include "engine/ui/rect_mask.h"
 #include "ui/hud/hud_widgets.h"
 #include "ui/results/stage_clear_look.h"
 #include "ui/results/stage_failed.h"
@@ -40,7 +39,7 @@ constexpr const char* kSpilledCup = R"svg(<svg xmlns="http://www.w3.org/2000/svg
   <circle cx="104" cy="118" r="8" fill="#2b3440"/>
   <circle cx="146" cy="118" r="8" fill="#2b3440"/>
   <path d="M102 152 Q125 134 148 152" fill="none" stroke="#2b3440" stroke-width="7" stroke-linecap="round"/>
-  <path d="M92 102 L112 108 M158 102 L138 108" stroke="#2b3440" stroke-width="5" stroke-linecap="round"/>
+  <path d="M90 106 L112 98 M160 106 L138 98" stroke="#2b3440" stroke-width="5" stroke-linecap="round"/>
 </svg>)svg";
 
 Sprite SpilledCup(int width, int height) {
@@ -65,11 +64,11 @@ Template MakeStageFailedTemplate() {
             look.ribbonBottom = hc::kPinkBottom;
             look.ribbonY = 110;  // inside the card: what lies outside it is clipped
             look.stageInk = kSoftInk;
+            look.clipContent = true;
             ResultCard parts = BuildResultCard(root, look);
-            parts.card->gameObject().AddComponent<RectMask>();
             auto* sf = root.AddComponent<UI_stageFailed>();
             sf->frame = parts.card;
-            GameObject* frame = &parts.card->gameObject();
+            GameObject* frame = parts.content;
 
             UIImage* cup = ImageBox(frame, "Cup", kCenter, {0, 40}, {450, 325}, SpilledCup(450, 325));
             cup->raycastTarget = false;
@@ -78,7 +77,7 @@ Template MakeStageFailedTemplate() {
             PushButton(frame, "Back", kBottom, {-250, 150}, {190, 190}, hc::kBlueTop, hc::kBlueBottom, "home", "", 0,
                        OnScreen(sf, &UI_stageFailed::ToTitle));
             PushButton(frame, "Retry", kBottom, {110, 150}, {500, 190}, hc::kGreenTop, hc::kGreenBottom, "replay",
-                       "RETRY", 84, OnScreen(sf, &UI_stageFailed::Retry));
+                       "RETRY", 74, OnScreen(sf, &UI_stageFailed::Retry));
           }};
 }
 
