@@ -8,25 +8,12 @@
 #include "engine/platform/ad_sdk_house.h"
 #include "engine/platform/attribution.h"
 #include "engine/platform/consent.h"
-#include "engine/platform/input.h"
 #include "game/stage_builder.h"
 #include "game/stage_play.h"
 #include "services/social_control.h"
 #include "ui/hud/hud_layout.h"
 
 namespace bf {
-
-namespace {
-
-// Stand-in until the start overlay starts play: Space or Return plays the last-tried stage.
-struct PlayKey : Copyable<PlayKey> {
-  void Update() override {
-    Input& input = scene().GetService<Input>();
-    if (input.GetKeyDown("space") || input.GetKeyDown("return")) PlayLastTriedStage();
-  }
-};
-
-}  // namespace
 
 void RegisterGameSettings() { SocialControl::RegisterSettings(); }
 
@@ -58,7 +45,6 @@ void BuildMainScene(Scene& scene, AppContext& ctx) {
     auto* social = root.AddChild("SocialControl")->AddComponent<SocialControl>();
     social->ApplySettings(ctx.settings);
     social->recordCalls = false;  // the call record is for tests
-    root.AddChild("PlayKey")->AddComponent<PlayKey>();
   }});
   // First start in a window: ask before any ad is personalised.
   if (!ctx.options.headless && !ConsentAsked(ctx.settings))

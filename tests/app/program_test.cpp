@@ -18,9 +18,9 @@ struct RunResult {
   std::string err;
 };
 
-RunResult Brimful(const std::string& args) {
+RunResult Brimful(const std::string& args, const std::string& env = "") {
   fs::path errFile = fs::temp_directory_path() / ("brimful_err_" + std::to_string(::getpid()));
-  std::string cmd = std::string(BF_BINARY) + " " + args + " 2>" + errFile.string() + " >/dev/null";
+  std::string cmd = env + " " + std::string(BF_BINARY) + " " + args + " 2>" + errFile.string() + " >/dev/null";
   int status = std::system(cmd.c_str());
   RunResult r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -75,6 +75,16 @@ TEST_F(Program, BadInputIsOneLineAndCode2) {
     EXPECT_NE(r.err.find(want), std::string::npos) << args << " -> " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << " -> " << r.err;
   }
+}
+
+TEST_F(Program, BrokenContentNamesFileAndFieldAndExits2) {
+  fs::path content = dir / "content";
+  fs::copy(fs::path(BF_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+  std::ofstream(content / "stages" / "003.json") << "{\"stageName\": 5}";
+  RunResult r = Brimful("--headless --frames 10" + DataDir(), "BRIMFUL_CONTENT_DIR=" + content.string());
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("003.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("stageName"), std::string::npos) << r.err;
 }
 
 TEST_F(Program, HelpExitsZero) { EXPECT_EQ(Brimful("--help").code, 0); }
