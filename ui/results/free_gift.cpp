@@ -92,10 +92,11 @@ namespace {
 constexpr Color kGoldTop = Color::Bytes(255, 204, 84);
 constexpr Color kGoldBottom = Color::Bytes(244, 142, 38);
 
-ParticleBurst* Confetti(GameObject* parent, const std::string& name, Vec2 p, float direction, float spread) {
+ParticleBurst* Confetti(GameObject* parent, const std::string& name, Vec2 p, float direction, float spread,
+                        Vec2 speed) {
   auto* b = Box(parent, name, kCenter, p, {10, 10})->AddComponent<ParticleBurst>();
   b->count = 46;
-  b->speed = {700, 1500};
+  b->speed = speed;
   b->lifetime = {1.3f, 2.3f};
   b->size = {14, 28};
   b->directionDegrees = direction;
@@ -145,7 +146,7 @@ UI_freeGift* BuildFreeGiftPopup(GameObject& screen) {
   UIImage* image = ImageBox(c, "freegiftImage", kCenter, {0, 120}, {400, 400}, Sprite{});
   image->raycastTarget = false;
   gift->freegiftImage = image;
-  gift->giftLine = Text(c, "Line", kCenter, {0, -160}, {700, 80}, "", 52, hudcolor::kInk);
+  gift->giftLine = Text(c, "Line", kCenter, {0, -160}, {700, 80}, "", 50, hudcolor::kInk);
   Text(c, "Note", kCenter, {0, -225}, {700, 60}, "Yours to play from the next stage", 36,
        Color::Bytes(96, 110, 138), false);
   Ref<UI_freeGift> self(gift);
@@ -154,9 +155,10 @@ UI_freeGift* BuildFreeGiftPopup(GameObject& screen) {
                if (self) self->CloseFreeGift();
              });
 
-  gift->particle.push_back(Confetti(popup, "ConfettiLeft", {-330, 330}, 65, 50));
-  gift->particle.push_back(Confetti(popup, "ConfettiRight", {330, 330}, 115, 50));
-  gift->particle.push_back(Confetti(popup, "ConfettiMiddle", {0, 160}, 90, 360));
+  // Two cannons at the card's sides and a pop behind the gift.
+  gift->particle.push_back(Confetti(popup, "ConfettiLeft", {-400, -120}, 72, 36, {900, 1700}));
+  gift->particle.push_back(Confetti(popup, "ConfettiRight", {400, -120}, 108, 36, {900, 1700}));
+  gift->particle.push_back(Confetti(popup, "ConfettiMiddle", {0, 200}, 90, 360, {300, 900}));
   return gift;
 }
 

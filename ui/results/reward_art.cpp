@@ -58,6 +58,32 @@ Sprite Rays(int size, int rays, Color color) {
   return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-rays");
 }
 
+Sprite Medal(int size) {
+  auto img = ArtLibrary::Get().Shape("reward-medal", size, size, [=] {
+    Canvas canvas(size, size);
+    canvas.Clear(Color::Clear());
+    const float r = size * 0.5f;
+    const Vec2 c{r, r};
+    canvas.FillCircle(c, r, Color::Bytes(150, 196, 255));
+    canvas.FillPolygon(art::CirclePoints(c, r * 0.9f),
+                       Paint::LinearGradient({0, 0}, Color::White(), {0, static_cast<float>(size)},
+                                             Color::Bytes(214, 232, 255)));
+    return canvas.image();
+  });
+  return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-medal");
+}
+
+Sprite Pointer(int size, bool pointsLeft) {
+  const int h = size * 6 / 5;
+  auto img = ArtLibrary::Get().Shape(pointsLeft ? "reward-pointer-l" : "reward-pointer-r", size, h, [=] {
+    const Vec2 left[3] = {{0.06f, 0.5f}, {0.94f, 0.08f}, {0.94f, 0.92f}};
+    const Vec2 right[3] = {{0.94f, 0.5f}, {0.06f, 0.08f}, {0.06f, 0.92f}};
+    return art::Polygon(size, h, pointsLeft ? left : right,
+                        ShapeStyle::Outlined(Color::Bytes(255, 204, 84), Color::Bytes(214, 120, 30), size * 0.08f));
+  });
+  return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-pointer");
+}
+
 Sprite ReelGlass(int width, int height, float radius, Color rim, float rimWidth) {
   auto img = ArtLibrary::Get().Shape(Tag("glass", rim, static_cast<int>(radius * 10 + rimWidth)), width, height, [=] {
     Canvas canvas(width, height);

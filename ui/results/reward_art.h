@@ -16,6 +16,10 @@ Sprite Glow(int size, Color inner);
 // Light rays around a centre, fading outwards.
 Sprite Rays(int size, int rays, Color color);
 
+// A round white medallion with a soft rim, for a face shown on its own.
+Sprite Medal(int size);
+// A gold triangle pointing sideways (left when `pointsLeft`), size wide and 1.2 x size tall.
+Sprite Pointer(int size, bool pointsLeft);
 // The glass of a slot window: shade at the top and bottom edges, so the reel seems to turn
 // on a drum, and a rim of `rim` colour `rimWidth` pixels wide.
 Sprite ReelGlass(int width, int height, float radius, Color rim, float rimWidth);

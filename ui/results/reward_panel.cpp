@@ -47,7 +47,7 @@ void UI_rewardPanel::OnCreate() {
 void UI_rewardPanel::RemapRefs(const RefRemap& m) {
   slotParent.Remap(m);
   slotGroup.Remap(m);
-  reelGlass.Remap(m);
+  for (auto& d : reelDressing) d.Remap(m);
   cupImage.Remap(m);
   cupImageShade.Remap(m);
   cupCostGold.Remap(m);
@@ -57,6 +57,7 @@ void UI_rewardPanel::RemapRefs(const RefRemap& m) {
   buyCupByGoldbtn.Remap(m);
   cupGetStamp.Remap(m);
   itemGlow.Remap(m);
+  faceMedal.Remap(m);
   ownedBurst.Remap(m);
   warngroup.Remap(m);
   myGold.Remap(m);
@@ -238,9 +239,11 @@ Routine UI_rewardPanel::RevealStep() {
   }
   if (cupImage) cupImage->sprite = item;
   if (cupImageShade) cupImageShade->sprite = shade;
+  if (faceMedal) faceMedal->SetActive(isFace);
   if (GameObject* window = slotGroup.Get(); window && window->childCount() > 0)
     if (auto* pane = window->GetChild(0)->GetComponent<UIGraphic>()) TweenFade(pane, 0, 0.3f);
-  if (reelGlass) TweenFade(reelGlass.Get(), 0, 0.3f);
+  for (const Ref<UIGraphic>& d : reelDressing)
+    if (d) TweenFade(d.Get(), 0, 0.3f);
   if (RectTransform* strip = slotParent.Get()) scene().Destroy(&strip->gameObject());
   co_await WaitSeconds(0.3f);
 }

@@ -49,7 +49,7 @@ struct Cups;
 struct Faces;
 
 namespace reward {
-inline constexpr Vec2 kRewardPanelSize{620, 440};
+inline constexpr Vec2 kRewardPanelSize{820, 440};
 // The reel: 30 copies of the template slot; copy 4 (the sixth child) carries the offer.
 inline constexpr int kReelCopies = 30;
 inline constexpr int kOfferedCopy = 4;
@@ -81,8 +81,9 @@ class UI_rewardPanel : public Copyable<UI_rewardPanel> {
   Ref<UIImage> buyCupByGoldbtn;    // the buy button's image, greyed when gold is short
   Ref<GameObject> cupGetStamp;     // shown once the item is owned
   // Looks of this layout (not part of the offer's logic).
-  Ref<UIGraphic> reelGlass;        // the window's glass over the reel; fades with the window
+  std::vector<Ref<UIGraphic>> reelDressing;  // the window's glass and pointers; fade with it
   Ref<RectTransform> itemGlow;     // soft light behind the item; follows cupImage
+  Ref<GameObject> faceMedal;       // a disc behind a face, shown for a face offer
   Ref<ParticleBurst> ownedBurst;   // sparkles when the stamp comes
 
   // Given by the host screen (see the top of this file).
