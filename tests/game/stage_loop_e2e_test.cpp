@@ -13,6 +13,7 @@
 #include "game/game_control.h"
 #include "game/stage_control.h"
 #include "game/stage_builder.h"
+#include "game/stage_play.h"
 #include "game/stage_solutions.h"
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
@@ -27,7 +28,7 @@ struct StageLoop : RealGame {
   // Plays the taps (times after play starts), then runs until a result screen opens.
   // Returns the frames played after the start.
   int Play(const std::vector<StageTap>& taps, float limit = 20) {
-    input().PushKey("space");  // the play key: the last-tried stage, then GameStart
+    PlayLastTriedStage();  // what the HUD's play does: the last-tried stage, then GameStart
     Frame();
     EXPECT_TRUE(GameControl::_instance->isGamePlayable);
     int frame = 0;
