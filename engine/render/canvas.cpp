@@ -277,6 +277,11 @@ CoverageRaster& SharedRaster() {
   return r;
 }
 
+std::vector<uint32_t>& ColumnColours() {
+  static std::vector<uint32_t> cols;
+  return cols;
+}
+
 // Colour of a paint at a pixel centre, premultiplied.
 struct PaintSampler {
   const Paint& p;
@@ -549,19 +554,50 @@ void Canvas::FillPath(std::span<const std::vector<Vec2>> contours, const Paint& 
   PaintSampler ps(paint);
   uint32_t* px = image_.pixels.data();
   int stride = image_.width;
-  bool solidOpaque = paint.kind == Paint::Solid && (ps.solid >> 24) == 255;
+  // Where the colour stays put along a row (one colour, or a gradient running straight down)
+  // it is packed once per row; a gradient running straight across is packed once per column.
+  const bool rowConst = paint.kind == Paint::Solid || (paint.kind == Paint::Linear && ps.dir.x == 0);
+  const bool colConst = !rowConst && paint.kind == Paint::Linear && ps.dir.y == 0;
+  std::vector<uint32_t>& cols = ColumnColours();
+  if (colConst) {
+    cols.resize(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) cols[x - x0] = ps.At(static_cast<float>(x) + 0.5f, 0.5f);
+  }
+  auto toK = [](float cv) { return static_cast<uint32_t>(cv * 256.0f + 0.5f); };
   r.Sweep([&](int y, int x, int n, const float* cov, bool constRun) {
-    uint32_t* row = px + static_cast<size_t>(y) * stride;
-    for (int i = 0; i < n; ++i) {
-      float cv = constRun ? cov[0] : cov[i];
-      uint32_t k = static_cast<uint32_t>(cv * 256.0f + 0.5f);
-      if (!k) continue;
-      uint32_t src = ps.At(static_cast<float>(x + i) + 0.5f, static_cast<float>(y) + 0.5f);
-      if (k >= 256) {
-        row[x + i] = solidOpaque ? src : BlendOver(row[x + i], src);
+    uint32_t* row = px + static_cast<size_t>(y) * stride + x;
+    const float py = static_cast<float>(y) + 0.5f;
+    auto colour = [&](int i) {
+      if (colConst) return cols[x + i - x0];
+      return ps.At(static_cast<float>(x + i) + 0.5f, py);
+    };
+    const uint32_t rowSrc = rowConst ? ps.At(static_cast<float>(x) + 0.5f, py) : 0;
+    if (rowConst && (constRun || n == 1)) {
+      uint32_t k = toK(cov[0]);
+      if (!k) return;
+      if (k >= 256 && (rowSrc >> 24) == 255) {
+        std::fill(row, row + n, rowSrc);
       } else {
-        row[x + i] = BlendOver(row[x + i], ScalePixel(src, k));
+        uint32_t s = k >= 256 ? rowSrc : ScalePixel(rowSrc, k);
+        for (int i = 0; i < n; ++i) row[i] = BlendOver(row[i], s);
       }
+      return;
+    }
+    for (int i = 0; i < n;) {
+      uint32_t k = toK(constRun ? cov[0] : cov[i]);
+      if (!k) { ++i; continue; }
+      if (k >= 256 && rowConst) {
+        // A run wholly inside the shape: one colour, a plain fill when opaque.
+        int j = i + 1;
+        while (j < n && toK(cov[j]) >= 256) ++j;
+        if ((rowSrc >> 24) == 255) std::fill(row + i, row + j, rowSrc);
+        else for (int m = i; m < j; ++m) row[m] = BlendOver(row[m], rowSrc);
+        i = j;
+        continue;
+      }
+      uint32_t src = rowConst ? rowSrc : colour(i);
+      row[i] = BlendOver(row[i], k >= 256 ? src : ScalePixel(src, k));
+      ++i;
     }
   });
 }
