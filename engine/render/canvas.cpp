@@ -69,6 +69,14 @@ inline uint32_t LerpPixel(uint32_t p, uint32_t q, uint32_t w) {  // w in 0..256 
   return rb | ga;
 }
 
+#if defined(__SSE2__)
+// A row of texels already blended down, reused by every run.
+std::vector<uint64_t>& DownRow() {
+  static std::vector<uint64_t> row;
+  return row;
+}
+#endif
+
 // The inner run of an image draw: n pixels wholly inside the quad, every bilinear sample's
 // four texels inside the texture, stepping 16.16 texel coordinates.
 void BilinearRun(uint32_t* d, int n, const uint32_t* src, int stride, int32_t U, int32_t V, int32_t dU,
@@ -78,31 +86,79 @@ void BilinearRun(uint32_t* d, int n, const uint32_t* src, int stride, int32_t U,
   const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128), full = _mm_set1_epi16(256);
   const __m128i c255 = _mm_set1_epi16(255);
   const __m128i tintv = _mm_setr_epi16(static_cast<int16_t>(t.r), static_cast<int16_t>(t.g),
-                                       static_cast<int16_t>(t.b), static_cast<int16_t>(t.a), 0, 0, 0, 0);
-  for (int i = 0; i < n; ++i, U += dU, V += dV) {
-    const uint32_t* r0 = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
-    __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
-    __m128i bot = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bot), zero)) == 0xFFFF) continue;  // clear texels
-    __m128i fv = _mm_set1_epi16(static_cast<int16_t>((static_cast<uint32_t>(V) >> 8) & 0xFF));
-    __m128i fu = _mm_set1_epi16(static_cast<int16_t>((static_cast<uint32_t>(U) >> 8) & 0xFF));
-    top = _mm_unpacklo_epi8(top, zero);  // left and right texel, 4 x 16 bits each
-    bot = _mm_unpacklo_epi8(bot, zero);
-    // Down the rows, then across: weights sum to 256, so no lane passes 16 bits.
-    __m128i col = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, fv)), _mm_mullo_epi16(bot, fv)), round), 8);
-    __m128i prod = _mm_mullo_epi16(col, _mm_unpacklo_epi64(_mm_sub_epi16(full, fu), fu));
-    __m128i px = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(prod, _mm_srli_si128(prod, 8)), round), 8);
+                                       static_cast<int16_t>(t.b), static_cast<int16_t>(t.a), static_cast<int16_t>(t.r),
+                                       static_cast<int16_t>(t.g), static_cast<int16_t>(t.b), static_cast<int16_t>(t.a));
+  auto frac = [](int32_t f) { return _mm_set1_epi16(static_cast<int16_t>((static_cast<uint32_t>(f) >> 8) & 0xFF)); };
+  // Two texels (8 bytes each) blended down the rows by fv: 16-bit channels, left then right.
+  auto down = [&](__m128i top, __m128i bot, __m128i fv) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, fv)),
+                                                      _mm_mullo_epi16(bot, fv)), round), 8);
+  };
+  // Two pixels from their down-blended texel pairs, across, tinted, over out[0..1]. Weights sum
+  // to 256, so no lane passes 16 bits. Source over for every alpha in one formula: alpha 255
+  // leaves the sample, alpha 0 (the sample forced clear) leaves the pixel.
+  auto pair = [&](__m128i col0, __m128i col1, int32_t U0, int32_t U1, uint32_t* out) {
+    __m128i fu0 = frac(U0), fu1 = frac(U1);
+    __m128i p0 = _mm_mullo_epi16(col0, _mm_unpacklo_epi64(_mm_sub_epi16(full, fu0), fu0));
+    __m128i p1 = _mm_mullo_epi16(col1, _mm_unpacklo_epi64(_mm_sub_epi16(full, fu1), fu1));
+    __m128i px = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpackhi_epi64(p0, p1)), round), 8);
     if (!white) px = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px, tintv), round), 8);
-    int sa = _mm_extract_epi16(px, 3);
-    if (sa == 0) continue;
-    if (sa < 255) {
-      // Source over: src + dst * (255 - sa) / 255.
-      __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[i])), zero);
-      __m128i m = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, _mm_shufflelo_epi16(px, 0xFF))), round);
-      px = _mm_add_epi16(px, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+    px = _mm_andnot_si128(_mm_cmpeq_epi16(alpha, zero), px);
+    __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
+    __m128i m = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, alpha)), round);
+    px = _mm_add_epi16(px, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, zero));
+  };
+  auto load2 = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+  int i = 0;
+  if (dV == 0 && n >= 8) {
+    // One row pair for the whole run (no turn): blend it down once per texel, then each
+    // pixel only blends across.
+    const int32_t Ue = U + (n - 1) * dU;
+    const int c0 = std::min(U, Ue) >> 16, count = (std::max(U, Ue) >> 16) + 2 - c0;
+    std::vector<uint64_t>& cols = DownRow();
+    if (cols.size() < static_cast<size_t>(count) + 2) cols.resize(static_cast<size_t>(count) + 2);
+    uint64_t* col = cols.data();
+    auto put = [&](int k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(col + k), v); };
+    const uint32_t* r0 = src + static_cast<size_t>(V >> 16) * stride + c0;
+    const __m128i fv = frac(V);
+    int c = 0;
+    for (; c + 1 < count; c += 2)
+      put(c, down(_mm_unpacklo_epi8(load2(r0 + c), zero), _mm_unpacklo_epi8(load2(r0 + stride + c), zero), fv));
+    if (c < count) {
+      __m128i top = _mm_cvtsi32_si128(static_cast<int>(r0[c])), bot = _mm_cvtsi32_si128(static_cast<int>(r0[stride + c]));
+      put(c, down(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bot, zero), fv));
     }
-    d[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, zero)));
+    auto at = [&](int32_t u) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + ((u >> 16) - c0)));
+    };
+    for (; i + 1 < n; i += 2, U += 2 * dU) {
+      __m128i a = at(U), b = at(U + dU);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero)) == 0xFFFF) continue;  // clear texels
+      pair(a, b, U, U + dU, d + i);
+    }
+  } else {
+    for (; i + 1 < n; i += 2, U += 2 * dU, V += 2 * dV) {
+      const int32_t U1 = U + dU, V1 = V + dV;
+      const uint32_t* a = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
+      const uint32_t* b = src + static_cast<size_t>(V1 >> 16) * stride + (U1 >> 16);
+      __m128i top = _mm_unpacklo_epi64(load2(a), load2(b));
+      __m128i bot = _mm_unpacklo_epi64(load2(a + stride), load2(b + stride));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bot), zero)) == 0xFFFF) continue;  // clear texels
+      pair(down(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bot, zero), frac(V)),
+           down(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bot, zero), frac(V1)), U, U1, d + i);
+    }
+  }
+  if (i < n) {  // the odd last pixel, paired with a clear one that writes nothing back
+    const uint32_t* a = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
+    if ((a[0] | a[1] | a[stride] | a[stride + 1]) != 0) {
+      uint32_t out[2] = {d[i], 0};
+      pair(down(_mm_unpacklo_epi8(load2(a), zero), _mm_unpacklo_epi8(load2(a + stride), zero), frac(V)), zero, U, U,
+           out);
+      d[i] = out[0];
+    }
   }
 #else
   for (int i = 0; i < n; ++i, U += dU, V += dV) {
