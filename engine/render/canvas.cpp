@@ -254,11 +254,28 @@ class CoverageRaster {
       float* row = &acc_[static_cast<size_t>(y) * stride_];
       float acc = 0;
       int end = std::min(hi + 1, w_);
-      for (int x = lo; x < end; ++x) {
+      int from = lo;  // start of the run of single pixels not yet passed on
+      for (int x = lo; x < end;) {
+        if (row[x] == 0) {
+          // Cells no edge touched (the inside of a shape) keep the sum: a long stretch of
+          // them goes out as one constant run.
+          int j = NextTouched(row, x + 1, end);
+          float c = std::min(1.0f, std::fabs(acc));
+          if (j - x >= 8) {
+            if (x > from) span(by_ + y, bx_ + from, x - from, cov_.data() + (from - lo), false);
+            span(by_ + y, bx_ + x, j - x, &c, true);
+            from = j;
+          } else {
+            std::fill(cov_.begin() + (x - lo), cov_.begin() + (j - lo), c);
+          }
+          x = j;
+          continue;
+        }
         acc += row[x];
         cov_[x - lo] = std::min(1.0f, std::fabs(acc));
+        ++x;
       }
-      if (end > lo) span(by_ + y, bx_ + lo, end - lo, cov_.data(), false);
+      if (end > from) span(by_ + y, bx_ + from, end - from, cov_.data() + (from - lo), false);
       float rest = std::min(1.0f, std::fabs(acc));
       if (end < w_ && rest > 1.0f / 512) span(by_ + y, bx_ + end, w_ - end, &rest, true);
     }
@@ -267,6 +284,19 @@ class CoverageRaster {
   void Reserve() { if (cov_.size() < static_cast<size_t>(stride_)) cov_.resize(stride_); }
 
  private:
+  // The first cell in [x, end) an edge touched (end when none).
+  static int NextTouched(const float* row, int x, int end) {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    for (; x + 4 <= end; x += 4) {
+      int m = _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(row + x), zero));
+      if (m) return x + __builtin_ctz(static_cast<unsigned>(m));
+    }
+#endif
+    while (x < end && row[x] == 0) ++x;
+    return x;
+  }
+
   void Touch(int y, int x0, int x1) {
     rowMin_[y] = std::min(rowMin_[y], x0);
     rowMax_[y] = std::max(rowMax_[y], x1);
@@ -620,6 +650,8 @@ void Canvas::FillPath(std::span<const std::vector<Vec2>> contours, const Paint& 
     for (int x = x0; x < x1; ++x) cols[x - x0] = ps.At(static_cast<float>(x) + 0.5f, 0.5f);
   }
   auto toK = [](float cv) { return static_cast<uint32_t>(cv * 256.0f + 0.5f); };
+  int rowY = y0 - 1;
+  uint32_t rowSrc = 0;
   r.Sweep([&](int y, int x, int n, const float* cov, bool constRun) {
     uint32_t* row = px + static_cast<size_t>(y) * stride + x;
     const float py = static_cast<float>(y) + 0.5f;
@@ -627,7 +659,10 @@ void Canvas::FillPath(std::span<const std::vector<Vec2>> contours, const Paint& 
       if (colConst) return cols[x + i - x0];
       return ps.At(static_cast<float>(x + i) + 0.5f, py);
     };
-    const uint32_t rowSrc = rowConst ? ps.At(static_cast<float>(x) + 0.5f, py) : 0;
+    if (rowConst && y != rowY) {
+      rowY = y;
+      rowSrc = ps.At(static_cast<float>(x) + 0.5f, py);
+    }
     if (rowConst && (constRun || n == 1)) {
       uint32_t k = toK(cov[0]);
       if (!k) return;
