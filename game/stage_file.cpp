@@ -16,6 +16,10 @@ namespace {
 
 using Json = nlohmann::json;
 
+// No stage reaches a kilometre; further out, set-up would place a meter marker every 5 m
+// of the drop and the physics would lose its footing.
+constexpr float kHuge = 1000.0f;
+
 std::string Describe(const std::string& file, const std::string& field, const std::string& problem) {
   std::string out = file;
   if (!field.empty()) out += ": " + field;
@@ -88,6 +92,7 @@ class Field {
       Fail("expected two numbers");
     Vec2 v{j_[0].get<float>(), j_[1].get<float>()};
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) Fail("expected two finite numbers");
+    if (std::fabs(v.x) > kHuge || std::fabs(v.y) > kHuge) Fail("expected two numbers from -1000 to 1000");
     return v;
   }
 
@@ -114,8 +119,6 @@ class Field {
   std::string path_;
   const std::string& file_;
 };
-
-constexpr float kHuge = 1000.0f;  // no stage reaches a kilometre
 
 ShapeDef ReadShape(const Field& f) {
   f.ExpectObject({"type", "size", "radius", "points", "offset", "density", "friction",

@@ -128,8 +128,18 @@ struct BrokenCase {
   std::string from, to, message;
 };
 
+// The good stage with `from` changed to `to` is refused with "<file>: <message>".
+void ExpectRefused(const BrokenCase& c) {
+  try {
+    ParseStageText(Broken(c.from, c.to), kFile, 2);
+    ADD_FAILURE() << "accepted: " << c.message;
+  } catch (const StageFileError& e) {
+    EXPECT_EQ(e.what(), std::string(kFile) + ": " + c.message);
+    EXPECT_EQ(e.file(), kFile);
+  }
+}
+
 TEST(StageFile, BrokenFilesNameTheFileAndTheField) {
-  const std::string f = std::string(kFile) + ": ";
   const BrokenCase cases[] = {
       {R"("size": [2, 0.25])", R"("size": [2])", "objects[0].shape.size: expected two numbers"},
       {R"("size": [2, 0.25])", R"("size": [2, -1])", "objects[0].shape.size: expected two positive numbers"},
@@ -180,15 +190,29 @@ TEST(StageFile, BrokenFilesNameTheFileAndTheField) {
       {R"("goalPoint": [0, -3.2],)", R"("goalPoint": [0, -3.2], "flags": {"isGoal": false},)",
        "goal.flags.isGoal: the goal is always a goal"},
   };
-  for (const auto& c : cases) {
-    try {
-      ParseStageText(Broken(c.from, c.to), kFile, 2);
-      ADD_FAILURE() << "accepted: " << c.message;
-    } catch (const StageFileError& e) {
-      EXPECT_EQ(e.what(), f + c.message);
-      EXPECT_EQ(e.file(), kFile);
-    }
-  }
+  for (const auto& c : cases) ExpectRefused(c);
+}
+
+// A point kilometres away used to load: a cup 2^31 m up (or a goal point 5,700 km down) had
+// set-up clone a meter marker for every 5 m of the drop and never finish, and a box 1e30 m
+// wide stopped the program inside the physics. Every point and size stays within 1000 m.
+TEST(StageFile, PointsAndSizesFurtherThanAKilometreAreRefused) {
+  const std::string range = "expected two numbers from -1000 to 1000";
+  const BrokenCase cases[] = {
+      {R"("cup": {"position": [0, 4]})", R"("cup": {"position": [0, 2147483647]})", "cup.position: " + range},
+      {R"("goalPoint": [0, -3.2])", R"("goalPoint": [0, -5700000.0])", "goal.goalPoint: " + range},
+      {R"("goalPoint": [0, -3.2])", R"("goalPoint": [2147483648, -3.2])", "goal.goalPoint: " + range},
+      {R"("size": [2, 0.25])", R"("size": [1e30, 0.25])", "objects[0].shape.size: " + range},
+      {R"("position": [1, 0])", R"("position": [-2147483649, 0])", "objects[1].position: " + range},
+      {R"([[0, 0], [0, 1], [1, 0]])", R"([[0, 0], [0, 1], [1e9, 0]])", "objects[1].shape.points[2]: " + range},
+      {R"("wayPoints": [[-1, 1], [1, 1]])", R"("wayPoints": [[-1, 1], [1, 1e7]])", "objects[2].wayPoints[1]: " + range},
+      {R"("fixedPoint": [-2, 4])", R"("fixedPoint": [-2, -4000])", "objects[6].distanceJoint.fixedPoint: " + range},
+      {R"("meter": {"position": [-2.5, 1]})", R"("meter": {"position": [-1001, 1]})", "meter.position: " + range},
+  };
+  for (const auto& c : cases) ExpectRefused(c);
+  // A kilometre itself is still a stage.
+  StageDef s = ParseStageText(Broken(R"("cup": {"position": [0, 4]})", R"("cup": {"position": [0, 1000]})"), kFile, 2);
+  EXPECT_EQ(s.cupPosition.y, 1000);
 }
 
 TEST(StageFile, TextThatIsNotJsonSaysWhere) {
