@@ -1,5 +1,6 @@
 #include "ui/hud/stage_list.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "data/catalogue_records.h"
@@ -106,7 +107,7 @@ void UI_stageList::Refresh() {
   for (auto& b : buttonList)
     if (UI_stageButton* btn = b.Get()) {
       int p = btn->CheckState();
-      if (p >= 0) sum += p;
+      if (p > 0) sum += std::min(p, 3);  // a stage gives at most three, whatever the record says
     }
   if (UI_circularSlide* s = slide.Get()) s->ForceToChapter((Record().lastTryStage + 1) / kChapterSize);
   if (starcount) starcount->text = std::to_string(sum);
