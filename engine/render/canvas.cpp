@@ -97,19 +97,30 @@ void BilinearRun(uint32_t* d, int n, const uint32_t* src, int stride, int32_t U,
   // Two pixels from their down-blended texel pairs, across, tinted, over out[0..1]. Weights sum
   // to 256, so no lane passes 16 bits. Source over for every alpha in one formula: alpha 255
   // leaves the sample, alpha 0 (the sample forced clear) leaves the pixel.
-  auto pair = [&](__m128i col0, __m128i col1, int32_t U0, int32_t U1, uint32_t* out) {
-    __m128i fu0 = frac(U0), fu1 = frac(U1);
-    __m128i p0 = _mm_mullo_epi16(col0, _mm_unpacklo_epi64(_mm_sub_epi16(full, fu0), fu0));
-    __m128i p1 = _mm_mullo_epi16(col1, _mm_unpacklo_epi64(_mm_sub_epi16(full, fu1), fu1));
-    __m128i px = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpackhi_epi64(p0, p1)), round), 8);
+  auto across = [&](__m128i col0, __m128i col1, int32_t U0, int32_t U1) {
+    uint32_t f = ((static_cast<uint32_t>(U0) >> 8) & 0xFF) | (((static_cast<uint32_t>(U1) >> 8) & 0xFF) << 16);
+    __m128i fu = _mm_cvtsi32_si128(static_cast<int>(f));
+    fu = _mm_unpacklo_epi32(_mm_unpacklo_epi16(fu, fu), _mm_unpacklo_epi16(fu, fu));  // fu0 x4, fu1 x4
+    __m128i px = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(col0, col1), _mm_sub_epi16(full, fu)),
+                                                            _mm_mullo_epi16(_mm_unpackhi_epi64(col0, col1), fu)),
+                                              round),
+                                8);
     if (!white) px = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px, tintv), round), 8);
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
-    px = _mm_andnot_si128(_mm_cmpeq_epi16(alpha, zero), px);
-    __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
-    __m128i m = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, alpha)), round);
-    px = _mm_add_epi16(px, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+    return px;
+  };
+  auto store = [&](__m128i px, uint32_t* out) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, zero));
+  };
+  auto pair = [&](__m128i col0, __m128i col1, int32_t U0, int32_t U1, uint32_t* out) {
+    __m128i px = across(col0, col1, U0, U1);
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(alpha, c255)) != 0xFFFF) {
+      px = _mm_andnot_si128(_mm_cmpeq_epi16(alpha, zero), px);
+      __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
+      __m128i m = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, alpha)), round);
+      px = _mm_add_epi16(px, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+    }
+    store(px, out);
   };
   auto load2 = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
   int i = 0;
@@ -121,7 +132,11 @@ void BilinearRun(uint32_t* d, int n, const uint32_t* src, int stride, int32_t U,
     std::vector<uint64_t>& cols = DownRow();
     if (cols.size() < static_cast<size_t>(count) + 2) cols.resize(static_cast<size_t>(count) + 2);
     uint64_t* col = cols.data();
-    auto put = [&](int k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(col + k), v); };
+    __m128i least = c255;  // the lowest channel values of the row, to know it opaque
+    auto put = [&](int k, __m128i v) {
+      least = _mm_min_epi16(least, v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(col + k), v);
+    };
     const uint32_t* r0 = src + static_cast<size_t>(V >> 16) * stride + c0;
     const __m128i fv = frac(V);
     int c = 0;
@@ -134,6 +149,10 @@ void BilinearRun(uint32_t* d, int n, const uint32_t* src, int stride, int32_t U,
     auto at = [&](int32_t u) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + ((u >> 16) - c0)));
     };
+    if (t.a == 256 && _mm_extract_epi16(least, 3) == 255 && _mm_extract_epi16(least, 7) == 255) {
+      // Every texel opaque and the tint keeps them so: every sample is written as it is.
+      for (; i + 1 < n; i += 2, U += 2 * dU) store(across(at(U), at(U + dU), U, U + dU), d + i);
+    }
     for (; i + 1 < n; i += 2, U += 2 * dU) {
       __m128i a = at(U), b = at(U + dU);
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero)) == 0xFFFF) continue;  // clear texels
