@@ -51,11 +51,16 @@ Routine StageObjectSetter::UpdateFloating() {
   scene.Destroy(mark2);
 
   FloatingMotion motion = FloatingMotion::Make(p1, p2, floatingSpeed);
+  // The way points belong to the stage: when it is moved (endless stages are stacked lower
+  // right after they are made), the path moves with it.
+  Ref<GameObject> frame(go.parent());
+  const Vec2 frameAtStart = frame ? frame->transform.position() : Vec2{};
   co_await GameControl::wfInstance;
   Ref<Rigidbody2D> body(rb);
   if (body) body->WakeUp();
   for (;;) {
     Vec2 to = motion.Step(scene.time.deltaTime);
+    if (frame) to += frame->transform.position() - frameAtStart;
     if (body) body->MovePosition(to);
     else go.transform.SetPosition(to);  // a platform without a body still moves
     co_await GameControl::wfInstance;

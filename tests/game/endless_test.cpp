@@ -187,5 +187,37 @@ TEST(Endless, ALostRunOpensTheEndlessResult) {
   EXPECT_EQ(gc.minWaterDesired, 30);
 }
 
+TEST(Endless, AFloatingPlatformOfAStageStackedLowerFloatsWithItsStage) {
+  // The lift eases from 6 m to 8 m below its stage's top and back, once per 2 s.
+  StageDef d = MakeTestStage(30, 60, 90, 12);
+  StageObjectDef lift;
+  lift.name = "Lift";
+  lift.position = {1.5f, -6};
+  lift.shape.size = {1.0f, 0.2f};
+  lift.look = StageLook::Floating;
+  lift.flags.isFloatingObject = true;
+  lift.flags.floatingSpeed = 1;
+  lift.wayPoints = {{1.5f, -6}, {1.5f, -8}};
+  lift.body = BodyDef{BodyKind::Kinematic};
+  d.objects.push_back(lift);
+  PlayScene p(std::vector<StageDef>{d});
+  p.Frames(1);
+  GameControl& gc = p.gc();
+  gc.SetInfiniteStage();
+  gc.GameStart();
+  p.Frames(2);
+  gc.RequestNextStageForInfinite();  // the second stage goes 12 m lower
+  GameObject* parent = p.play.stageParent;
+  GameObject* first = parent->GetChild(0)->Find("Lift");
+  GameObject* second = parent->GetChild(parent->childCount() - 1)->Find("Lift");
+  ASSERT_TRUE(first && second);
+  p.Frames(1);
+  EXPECT_NEAR(second->transform.position().y, -18, 0.01f);
+  p.Seconds(1);  // half a period later: at the second way point, 8 m below its own stage
+  EXPECT_NEAR(second->transform.position().y, -20, 0.05f);
+  EXPECT_NEAR(second->transform.position().x, 1.5f, 1e-3f);
+  EXPECT_NEAR(first->transform.position().y - second->transform.position().y, 12, 0.05f);
+}
+
 }  // namespace
 }  // namespace bf
