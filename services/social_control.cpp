@@ -50,7 +50,8 @@ void SocialControl::RegisterSettings() {
   for (const IdSetting& s : kIdSettings) {
     Settings::Register({s.key, SettingType::String, s.fallback, "ad id (36-character GUID)", true});
   }
-  for (const PageSetting& s : kPageSettings) Settings::Register({s.key, SettingType::String, "", s.doc});
+  // The pages are kept out of logs like the ids and the key.
+  for (const PageSetting& s : kPageSettings) Settings::Register({s.key, SettingType::String, "", s.doc, true});
   RegisterAttributionSettings();
   RegisterAdSdkSettings();
   RegisterConsentSettings();

@@ -153,7 +153,7 @@ TEST(Playtime, GameTimeOnly) {
 TEST(SocialSettings, IdsKeyPagesAndConsentComeFromSettingsAndBadValuesKeepTheirDefaults) {
   SocialControl::RegisterSettings();
   for (const char* key : {"ads.android.app_id", "ads.android.interstitial_id", "ads.ios.mixview_id",
-                          "attribution.dev_key"}) {
+                          "attribution.dev_key", "pages.more_games", "pages.social"}) {
     const SettingKey* k = Settings::Find(key);
     ASSERT_NE(k, nullptr) << key;
     EXPECT_TRUE(k->secret) << key;
