@@ -1,8 +1,8 @@
 // Every analytics event of the game, written down here from the game's event table (not read
 // from the code): name, parameters, values and channel. Each row is raised the way the game
 // raises it where that code exists (start-up, ads, play time, the stage loop, the stage
-// list's free gold); rows whose screens are not built yet drive the controller's logging
-// operations directly, as those screens will (marked "direct").
+// list's free gold, the stage-clear gold video); rows whose screens are not built yet drive
+// the controller's logging operations directly, as those screens will (marked "direct").
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,6 +13,7 @@
 #include "game/game_control.h"
 #include "social_scene.h"
 #include "ui/hud/stage_list.h"
+#include "ui/results/stage_clear.h"
 
 namespace bf::test {
 namespace {
@@ -99,8 +100,16 @@ const std::vector<Row>& Rows() {
        [](VocabScene& s) { s.StartUp(), Both(*s.social, "InfinitMode", "Record", General(37.9f)); }},
       {"ShowAD", {{"RewardAds", "Freecoins_Collection"}}, Channel::Both, "direct",
        [](VocabScene& s) { s.StartUp(), Both(*s.social, "ShowAD", "RewardAds", "Freecoins_Collection"); }},
-      {"ShowAD", {{"RewardAds", "Freecoins_StageClear"}}, Channel::Both, "direct",
-       [](VocabScene& s) { s.StartUp(), Both(*s.social, "ShowAD", "RewardAds", "Freecoins_StageClear"); }},
+      {"ShowAD", {{"RewardAds", "Freecoins_StageClear"}}, Channel::Both, "real",
+       [](VocabScene& s) {
+         s.StartUp();
+         GameObject* screen = s.scene.Instantiate(MakeStageClearTemplate(), nullptr);
+         UI_stageClear* clear = screen->GetComponent<UI_stageClear>();
+         clear->SetStarEarned(3);
+         clear->GiveGold();
+         s.Seconds(2);  // the opening lets go of the buttons
+         s.WatchVideoFor([clear] { clear->WatchVideo(); });
+       }},
       {"ShowAD", {{"RewardAds", "Freecoins_StageList"}}, Channel::Both, "real",
        [](VocabScene& s) {
          s.StartUp();
