@@ -33,8 +33,8 @@ StagePlay AddStagePlay(GameObject& root);
 // grade).
 void FillStagePlayCatalogue(ResourceControl& catalogue);
 
-// The play key until the result screens exist: loads the record's lastTryStage, puts the
-// start overlay and the stage list away and starts play (what a stage button does).
+// What a screen's play does, for tests and tools: loads the record's lastTryStage, puts the
+// start overlay and the stage list away and starts play.
 void PlayLastTriedStage();
 
 }  // namespace bf
