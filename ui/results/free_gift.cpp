@@ -133,20 +133,21 @@ UI_freeGift* BuildFreeGiftPopup(GameObject& screen) {
   card->shadow = Color::Bytes(0, 0, 0, 90);
   card->shadowOffset = {0, -16};
   GameObject* c = &card->gameObject();
-  RoundedImage* ribbon = Panel(c, "Ribbon", kTop, {0, 0}, {560, 124}, kGoldTop, kGoldBottom, 62);
+  // The two gift boxes sit clear of the title, inside the ribbon's round ends.
+  RoundedImage* ribbon = Panel(c, "Ribbon", kTop, {0, 0}, {620, 124}, kGoldTop, kGoldBottom, 62);
   ribbon->lip = 12;
   ribbon->shadow = Color::Bytes(120, 60, 0, 60);
   ribbon->shadowOffset = {0, -8};
-  Text(&ribbon->gameObject(), "Title", kCenter, {0, 6}, {560, 124}, "FREE GIFT!", 72);
-  ImageBox(&ribbon->gameObject(), "GiftL", kCenter, {-226, 6}, {70, 70}, hudart::Icon("gift", 70));
-  ImageBox(&ribbon->gameObject(), "GiftR", kCenter, {226, 6}, {70, 70}, hudart::Icon("gift", 70));
+  Text(&ribbon->gameObject(), "Title", kCenter, {0, 6}, {440, 124}, "FREE GIFT!", 68);
+  ImageBox(&ribbon->gameObject(), "GiftL", kCenter, {-256, 6}, {64, 64}, hudart::Icon("gift", 64));
+  ImageBox(&ribbon->gameObject(), "GiftR", kCenter, {256, 6}, {64, 64}, hudart::Icon("gift", 64));
 
   UIImage* glow = ImageBox(c, "Glow", kCenter, {0, 120}, {560, 560}, rewardart::Glow(560, Color::Bytes(255, 222, 110, 235)));
   glow->raycastTarget = false;
   UIImage* image = ImageBox(c, "freegiftImage", kCenter, {0, 120}, {400, 400}, Sprite{});
   image->raycastTarget = false;
   gift->freegiftImage = image;
-  gift->giftLine = Text(c, "Line", kCenter, {0, -160}, {700, 80}, "", 50, hudcolor::kInk);
+  gift->giftLine = Text(c, "Line", kCenter, {0, -160}, {700, 80}, "", 44, hudcolor::kInk);
   Text(c, "Note", kCenter, {0, -225}, {700, 60}, "Yours to play from the next stage", 36,
        Color::Bytes(96, 110, 138), false);
   Ref<UI_freeGift> self(gift);
