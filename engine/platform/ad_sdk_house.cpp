@@ -262,7 +262,8 @@ void HouseAdSdk::BuildInterstitial(View& v, GameObject& root, int creative) {
       ->raycastTarget = false;
   AdBadge(*card, {0, 1}, {32, -32}, gdprConsent());
 
-  Label(*Place(*card, "Title", {0.5f, 0}, {0, cardSize.y * 0.30f}, {cardSize.x - 60, 110}), k.title, 92,
+  // Sized so the longest house title keeps a margin inside the card.
+  Label(*Place(*card, "Title", {0.5f, 0}, {0, cardSize.y * 0.30f}, {cardSize.x - 60, 110}), k.title, 80,
         Color::White(), true);
   Label(*Place(*card, "Tagline", {0.5f, 0}, {0, cardSize.y * 0.30f - 100}, {cardSize.x - 60, 70}), k.tagline,
         52, pal::kFoam);
