@@ -168,9 +168,12 @@ TEST(StageList, StageJumpEntriesStartAnyStageByIndex) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->text->text, "43 (42)");
   // No lock check: stage 42 is locked on a fresh record.
+  ASSERT_TRUE(h.ui().stageList->activeSelf());  // the game opens with the list under the overlay
   entry->OnPush();
   EXPECT_EQ(DataControl::USER_DATA.lastTryStage, 42);
   EXPECT_FALSE(h.ui().gameStarter->activeSelf());
+  EXPECT_FALSE(h.ui().stageList->activeSelf()) << "the stage is not started behind the list";
+  EXPECT_TRUE(h.ui().ingameGUI->activeSelf());
   EXPECT_TRUE(h.play.game->isGamePlayable);
   // Showing the overlay again rebuilds the list, not adds to it.
   h.ui().ShowGamestarter();

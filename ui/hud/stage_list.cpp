@@ -292,7 +292,11 @@ void UI_stageMove::OnPush() {
   Record().lastTryStage = stageid;
   GameControl* gc = GameControl::_instance;
   if (gc) gc->SetStage(Record().lastTryStage);
-  if (UIControl* ui = UIControl::_instance) ui->HideGamestarter();
+  if (UIControl* ui = UIControl::_instance) {
+    ui->HideGamestarter();
+    // The start overlay lies over the stage list: the stage would start hidden behind it.
+    ui->HideStageList();
+  }
   if (gc) gc->GameStart();
 }
 
