@@ -199,6 +199,31 @@ TEST(StageList, TheJumpListScrollsUnderTheFingerAndStaysInside) {
   EXPECT_NEAR(scroll->offset(), 0, 1e-3f);
 }
 
+// A count too long for its pill shrinks to fit beside the free-gold button; a short one
+// keeps its size; the endless gold in play does the same.
+TEST(StageList, LongCountsStayInsideTheirPills) {
+  HudScene h(40, 1080, 1920);
+  h.Frames(1);
+  UIText* gold = h.list().goldcount.Get();
+  const float authored = gold->fontSize;
+  const float videoLeft = h.list().goldcount->gameObject().parent()->Find("FreeGold")
+                              ->GetComponent<RectTransform>()->WorldCorners()[0].x;
+  for (int coins : {300, 123456, 2000000000}) {
+    DataControl::USER_DATA.coins = coins;
+    h.list().Refresh();
+    h.Frames(1);
+    const Vec2 size = gold->PreferredSize();
+    const float left = gold->rectTransform()->WorldCorners()[0].x;
+    EXPECT_LE(left + size.x, videoLeft) << coins;  // canvas units are pixels at 1080 wide
+    EXPECT_EQ(gold->fontSize == authored, coins == 300) << coins;
+  }
+  UIText* endless = h.ui().goldIngameText.Get();
+  h.ui().HideGamestarter();  // the in-play HUD shows
+  h.ui().SetToInfiniteMode();
+  h.Frames(1);
+  EXPECT_LE(endless->PreferredSize().x, endless->rectTransform()->rect().w);
+}
+
 TEST(StageList, FreeGoldVideoPaysThreeHundredOnlyWhenWatched) {
   HudScene h(40, 1080, 1920, [](UserData& u) { u.coins = 25; });
   h.Frames(1);
@@ -212,6 +237,7 @@ TEST(StageList, FreeGoldVideoPaysThreeHundredOnlyWhenWatched) {
   EXPECT_EQ(h.Saved()["coins"], 325);
   EXPECT_EQ(h.list().goldcount->text, "325");
   EXPECT_EQ(h.social->CountCalls("LogAttribution(ShowAD,RewardAds=Freecoins_StageList)"), 1);
+  EXPECT_EQ(h.social->CountCalls("LogAnalytics(ShowAD,RewardAds=Freecoins_StageList,true)"), 1);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ UIText* Counter(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p
   UIText* t = Text(o, "Value", kLeft, {s.y + 10, 0}, {s.x - s.y - 20 - reserveRight, s.y}, "0", s.y * 0.52f);
   t->alignment = TextAnchor::MiddleLeft;
   t->rectTransform()->pivot = {0, 0.5f};
+  t->gameObject().AddComponent<FitText>();
   return t;
 }
 
@@ -149,6 +150,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   UIText* goldText = Text(g, "Value", kLeft, {110, 0}, {160, 96}, "0", 52);
   goldText->alignment = TextAnchor::MiddleLeft;
   goldText->rectTransform()->pivot = {0, 0.5f};
+  goldText->gameObject().AddComponent<FitText>();
   ui->goldIngame = g;
   ui->goldIngameText = goldText;
   g->SetActive(false);

@@ -148,6 +148,23 @@ void AlphaFollow::Update() {
   if (self && from) self->tint.a = from->color.a * from->tint.a;
 }
 
+void FitText::Apply() {
+  auto* text = gameObject().GetComponent<UIText>();
+  RectTransform* rt = text ? text->rectTransform() : nullptr;
+  if (!rt) return;
+  if (maxFontSize <= 0) maxFontSize = text->fontSize;
+  const float width = rt->rect().w;
+  if (text->text == fitted_ && width == fittedWidth_) return;
+  fitted_ = text->text;
+  fittedWidth_ = width;
+  text->fontSize = maxFontSize;
+  const float wide = text->PreferredSize().x;
+  if (!(wide > width && width > 0)) return;
+  text->fontSize = maxFontSize * width / wide;
+  // Glyph sizes round to whole pixels: step down until it really fits.
+  while (text->fontSize > 1 && text->PreferredSize().x > width) text->fontSize -= 1;
+}
+
 void ChapterLook::OnStart() {
   ResourceControl* res = ResourceControl::_instance;
   auto* img = gameObject().GetComponent<UIImage>();

@@ -106,6 +106,20 @@ class CarouselFeel : public Copyable<CarouselFeel> {
   void Apply();
 };
 
+// Shrinks its text below the authored size while the text is wider than its rect, so a
+// long count (six digits of gold) stays inside its pill instead of running under a button.
+class FitText : public Copyable<FitText> {
+ public:
+  float maxFontSize = 0;  // the text's own size when 0
+  void OnCreate() override { Apply(); }
+  void Update() override { Apply(); }
+  void Apply();
+
+ private:
+  std::string fitted_;
+  float fittedWidth_ = -1;
+};
+
 // Presses in a little while a finger is down on its object.
 class PressScale : public Copyable<PressScale>, public PointerDownHandler, public PointerUpHandler {
  public:
