@@ -100,15 +100,16 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   ui->toggleUI.emplace_back(&replay->gameObject());
 
   // Stars and the liquid gauge.
-  RoundedImage* panel = Panel(gui, "StarPanel", kTop, {0, -300}, {740, 230}, hc::kPanel, hc::kPanel, 44);
+  // Tall enough that the marker stars clear the big ones and the key stays inside.
+  RoundedImage* panel = Panel(gui, "StarPanel", kTop, {0, -315}, {740, 260}, hc::kPanel, hc::kPanel, 44);
   GameObject* p = &panel->gameObject();
   ui->toggleUI.emplace_back(p);
   // Sockets stay where the stars sit, so a star that fades away leaves its place behind.
   for (int i = 0; i < 3; ++i)
-    ImageBox(p, "Socket" + std::to_string(i + 1), kCenter, {(i - 1) * 140.0f, 44}, {92, 92}, hudart::Icon("star", 96),
+    ImageBox(p, "Socket" + std::to_string(i + 1), kCenter, {(i - 1) * 140.0f, 58}, {92, 92}, hudart::Icon("star", 96),
              Color{1, 1, 1, 0.16f});
   for (int i = 0; i < 3; ++i) {
-    UIImage* star = ImageBox(p, "Star" + std::to_string(i + 1), kCenter, {(i - 1) * 140.0f, 44}, {104, 104},
+    UIImage* star = ImageBox(p, "Star" + std::to_string(i + 1), kCenter, {(i - 1) * 140.0f, 58}, {104, 104},
                           hudart::Icon("star_slot", 128));
     GameObject* s = &star->gameObject();
     Box(s, "Back", kCenter, {0, 0}, {104, 104});
@@ -118,7 +119,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
     ui->stars.emplace_back(s);
   }
   const float W = hudlayout::kGaugeWidth, H = hudlayout::kGaugeHeight;
-  GameObject* gauge = Box(p, "Gauge", kCenter, {-62, -58}, {W, H});
+  GameObject* gauge = Box(p, "Gauge", kCenter, {-72, -58}, {W, H});
   Panel(gauge, "Track", kCenter, {0, 0}, {W + 18, H + 18}, Color::Bytes(0, 0, 0, 90), Color::Bytes(0, 0, 0, 60),
         (H + 18) * 0.5f);
   RoundedImage* fill = Panel(gauge, "Fill", kLeft, {0, 0}, {W, H}, hc::kBlueTop, hc::kLiquid, H * 0.5f);
@@ -132,7 +133,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   for (int i = 0; i < 3; ++i) {
     GameObject* m = Box(gauge, "StarMark" + std::to_string(i + 1), kCenter, {0, 0}, {6, H + 14});
     m->AddComponent<UIImage>()->color = Color{1, 1, 1, 0.9f};
-    ImageBox(m, "Icon", kCenter, {0, H * 0.5f + 22}, {36, 36}, hudart::Icon("star_gold", 48));
+    ImageBox(m, "Icon", kCenter, {0, H * 0.5f + 18}, {36, 36}, hudart::Icon("star_gold", 48));
     *marks[i] = m->GetComponent<RectTransform>();
   }
   GameObject* key = Box(gauge, "KeyMark", kCenter, {0, 0}, {6, H + 14});
@@ -140,7 +141,7 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   keyImg->color = Color{1, 1, 1, 0.9f};
   ImageBox(key, "Icon", kCenter, {0, -H * 0.5f - 24}, {40, 40}, hudart::Icon("key", 48), hc::kGold);
   ui->keyWaterPoint = keyImg;
-  UIText* percent = Text(p, "Percent", kCenter, {280, -58}, {150, 70}, "100%", 44);
+  UIText* percent = Text(p, "Percent", kCenter, {285, -58}, {150, 70}, "100%", 44);
   ui->particleLeft = percent;
 
   // Endless mode: the gold counter and the height.
