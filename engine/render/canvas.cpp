@@ -69,117 +69,165 @@ inline uint32_t LerpPixel(uint32_t p, uint32_t q, uint32_t w) {  // w in 0..256 
   return rb | ga;
 }
 
+// Samples of one texel row blended across, kept through one picture draw: the rows of an
+// unturned picture step the same 16.16 run for every canvas row, so each texel row is blended
+// across once however many canvas rows use it.
+struct AcrossRow {
+  const uint32_t* texels = nullptr;  // the texel row (none yet: nullptr)
+  int32_t U = 0, dU = 0;
+  int n = 0;
+  bool opaque = false;       // every sample's alpha is 255
+  std::vector<uint64_t> px;  // per pixel: r, g, b, a in 16 bits each
+};
+struct AcrossRows {
+  AcrossRow slot[2];
+  void Forget() { slot[0].texels = slot[1].texels = nullptr; }
+};
+AcrossRows& SharedAcrossRows() {
+  static AcrossRows rows;
+  return rows;
+}
+
 #if defined(__SSE2__)
-// A row of texels already blended down, reused by every run.
-std::vector<uint64_t>& DownRow() {
-  static std::vector<uint64_t> row;
-  return row;
+namespace sse {
+// The 8.8 fractions of two 16.16 coordinates: four lanes of the first, four of the second.
+inline __m128i Fracs(int32_t f0, int32_t f1) {
+  uint32_t f = ((static_cast<uint32_t>(f0) >> 8) & 0xFF) | (((static_cast<uint32_t>(f1) >> 8) & 0xFF) << 16);
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(f));
+  v = _mm_unpacklo_epi16(v, v);
+  return _mm_unpacklo_epi32(v, v);
+}
+// LerpPixel on 16-bit lanes as p * 256 + (q - p) * w: one product. Lanes wrap on the way, but
+// the true sum lies in 0..65535, so the shift still reads it right.
+inline __m128i Lerp(__m128i p, __m128i q, __m128i w) {
+  return _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p, 8), _mm_mullo_epi16(_mm_sub_epi16(q, p), w)), _mm_set1_epi16(128)), 8);
+}
+// The texel pairs at a and b as dwords: a's left, b's left, a's right, b's right.
+inline __m128i Gather(const uint32_t* a, const uint32_t* b) {
+  return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+}
+// Two gathered texel pairs blended across by their fractions: two pixels in 16-bit lanes.
+inline __m128i Across(__m128i texels, __m128i fu) {
+  const __m128i zero = _mm_setzero_si128();
+  return Lerp(_mm_unpacklo_epi8(texels, zero), _mm_unpackhi_epi8(texels, zero), fu);
+}
+inline __m128i Tinted(__m128i px, __m128i tint) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px, tint), _mm_set1_epi16(128)), 8);
+}
+inline bool Clear(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
+inline __m128i Load(const uint64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(__m128i px, uint32_t* out) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, _mm_setzero_si128()));
+}
+// Two samples over out[0..1]: BlendOver for every alpha in one formula (alpha 255 leaves the
+// sample, alpha 0, the sample forced clear, leaves the pixel).
+inline void Over(__m128i px, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+  __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(alpha, c255)) != 0xFFFF) {
+    px = _mm_andnot_si128(_mm_cmpeq_epi16(alpha, zero), px);
+    __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
+    __m128i m = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, alpha)), _mm_set1_epi16(128));
+    px = _mm_add_epi16(px, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+  }
+  Store(px, out);
+}
+}  // namespace sse
+
+// The samples of a texel row across a run of n pixels, into r.
+void BlendAcross(AcrossRow& r, const uint32_t* texels, int32_t U, int32_t dU, int n) {
+  r.texels = texels;
+  r.U = U;
+  r.dU = dU;
+  r.n = n;
+  if (r.px.size() < static_cast<size_t>(n) + 1) r.px.resize(static_cast<size_t>(n) + 1);
+  __m128i all = _mm_set1_epi16(255);
+  for (int i = 0; i < n; i += 2, U += 2 * dU) {
+    const int32_t U1 = i + 1 < n ? U + dU : U;  // past an odd end: the last sample again
+    __m128i v = sse::Across(sse::Gather(texels + (U >> 16), texels + (U1 >> 16)), sse::Fracs(U, U1));
+    all = _mm_and_si128(all, v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.px.data() + i), v);
+  }
+  r.opaque = _mm_extract_epi16(all, 3) == 255 && _mm_extract_epi16(all, 7) == 255;
+}
+
+// The kept row of texels for this run, if any.
+AcrossRow* KeptAcross(AcrossRows& rows, const uint32_t* texels, int32_t U, int32_t dU, int n) {
+  for (AcrossRow& r : rows.slot)
+    if (r.texels == texels && r.U == U && r.dU == dU && r.n == n) return &r;
+  return nullptr;
+}
+// The row of texels for this run, kept or blended now into the slot other than keep.
+const AcrossRow& AcrossOf(AcrossRows& rows, const uint32_t* texels, int32_t U, int32_t dU, int n,
+                          const AcrossRow* keep) {
+  if (AcrossRow* r = KeptAcross(rows, texels, U, dU, n)) return *r;
+  AcrossRow& r = &rows.slot[0] == keep ? rows.slot[1] : rows.slot[0];
+  BlendAcross(r, texels, U, dU, n);
+  return r;
 }
 #endif
 
 // The inner run of an image draw: n pixels wholly inside the quad, every bilinear sample's
-// four texels inside the texture, stepping 16.16 texel coordinates.
+// four texels inside the texture, stepping 16.16 texel coordinates. Rounds as the plain loop
+// at the end: across each texel row, then down, then tint and source over.
 void BilinearRun(uint32_t* d, int n, const uint32_t* src, int stride, int32_t U, int32_t V, int32_t dU,
-                 int32_t dV, const Tint& t) {
+                 int32_t dV, const Tint& t, AcrossRows& kept) {
   const bool white = t.white;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128), full = _mm_set1_epi16(256);
-  const __m128i c255 = _mm_set1_epi16(255);
   const __m128i tintv = _mm_setr_epi16(static_cast<int16_t>(t.r), static_cast<int16_t>(t.g),
                                        static_cast<int16_t>(t.b), static_cast<int16_t>(t.a), static_cast<int16_t>(t.r),
                                        static_cast<int16_t>(t.g), static_cast<int16_t>(t.b), static_cast<int16_t>(t.a));
-  auto frac = [](int32_t f) { return _mm_set1_epi16(static_cast<int16_t>((static_cast<uint32_t>(f) >> 8) & 0xFF)); };
-  // Two texels (8 bytes each) blended down the rows by fv: 16-bit channels, left then right.
-  auto down = [&](__m128i top, __m128i bot, __m128i fv) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(full, fv)),
-                                                      _mm_mullo_epi16(bot, fv)), round), 8);
-  };
-  // Two pixels from their down-blended texel pairs, across, tinted, over out[0..1]. Weights sum
-  // to 256, so no lane passes 16 bits. Source over for every alpha in one formula: alpha 255
-  // leaves the sample, alpha 0 (the sample forced clear) leaves the pixel.
-  auto across = [&](__m128i col0, __m128i col1, int32_t U0, int32_t U1) {
-    uint32_t f = ((static_cast<uint32_t>(U0) >> 8) & 0xFF) | (((static_cast<uint32_t>(U1) >> 8) & 0xFF) << 16);
-    __m128i fu = _mm_cvtsi32_si128(static_cast<int>(f));
-    fu = _mm_unpacklo_epi32(_mm_unpacklo_epi16(fu, fu), _mm_unpacklo_epi16(fu, fu));  // fu0 x4, fu1 x4
-    __m128i px = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(col0, col1), _mm_sub_epi16(full, fu)),
-                                                            _mm_mullo_epi16(_mm_unpackhi_epi64(col0, col1), fu)),
-                                              round),
-                                8);
-    if (!white) px = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px, tintv), round), 8);
-    return px;
-  };
-  auto store = [&](__m128i px, uint32_t* out) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, zero));
-  };
-  auto pair = [&](__m128i col0, __m128i col1, int32_t U0, int32_t U1, uint32_t* out) {
-    __m128i px = across(col0, col1, U0, U1);
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(alpha, c255)) != 0xFFFF) {
-      px = _mm_andnot_si128(_mm_cmpeq_epi16(alpha, zero), px);
-      __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
-      __m128i m = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, alpha)), round);
-      px = _mm_add_epi16(px, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
-    }
-    store(px, out);
-  };
-  auto load2 = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-  int i = 0;
+  auto texel = [&](int32_t u, int32_t v) { return src + static_cast<size_t>(v >> 16) * stride + (u >> 16); };
   if (dV == 0 && n >= 8) {
-    // One row pair for the whole run (no turn): blend it down once per texel, then each
-    // pixel only blends across.
-    const int32_t Ue = U + (n - 1) * dU;
-    const int c0 = std::min(U, Ue) >> 16, count = (std::max(U, Ue) >> 16) + 2 - c0;
-    std::vector<uint64_t>& cols = DownRow();
-    if (cols.size() < static_cast<size_t>(count) + 2) cols.resize(static_cast<size_t>(count) + 2);
-    uint64_t* col = cols.data();
-    __m128i least = c255;  // the lowest channel values of the row, to know it opaque
-    auto put = [&](int k, __m128i v) {
-      least = _mm_min_epi16(least, v);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(col + k), v);
+    // One texel row pair for the whole run (no turn): its rows blended across, kept for the
+    // canvas rows after, then each pixel only blends down.
+    const uint32_t* r0 = texel(0, V);
+    const AcrossRow& top = AcrossOf(kept, r0, U, dU, n, KeptAcross(kept, r0 + stride, U, dU, n));
+    const AcrossRow& bot = AcrossOf(kept, r0 + stride, U, dU, n, &top);
+    const uint64_t *tp = top.px.data(), *bp = bot.px.data();
+    const __m128i fv = sse::Fracs(V, V);
+    auto down = [&](int i) {
+      __m128i px = sse::Lerp(sse::Load(tp + i), sse::Load(bp + i), fv);
+      return white ? px : sse::Tinted(px, tintv);
     };
-    const uint32_t* r0 = src + static_cast<size_t>(V >> 16) * stride + c0;
-    const __m128i fv = frac(V);
-    int c = 0;
-    for (; c + 1 < count; c += 2)
-      put(c, down(_mm_unpacklo_epi8(load2(r0 + c), zero), _mm_unpacklo_epi8(load2(r0 + stride + c), zero), fv));
-    if (c < count) {
-      __m128i top = _mm_cvtsi32_si128(static_cast<int>(r0[c])), bot = _mm_cvtsi32_si128(static_cast<int>(r0[stride + c]));
-      put(c, down(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bot, zero), fv));
+    int i = 0;
+    if (top.opaque && bot.opaque && t.a == 256) {
+      // Every sample opaque, and the tint keeps it so: written as it is.
+      for (; i + 1 < n; i += 2) sse::Store(down(i), d + i);
+    } else {
+      for (; i + 1 < n; i += 2)
+        if (!sse::Clear(_mm_or_si128(sse::Load(tp + i), sse::Load(bp + i)))) sse::Over(down(i), d + i);
     }
-    auto at = [&](int32_t u) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + ((u >> 16) - c0)));
-    };
-    if (t.a == 256 && _mm_extract_epi16(least, 3) == 255 && _mm_extract_epi16(least, 7) == 255) {
-      // Every texel opaque and the tint keeps them so: every sample is written as it is.
-      for (; i + 1 < n; i += 2, U += 2 * dU) store(across(at(U), at(U + dU), U, U + dU), d + i);
-    }
-    for (; i + 1 < n; i += 2, U += 2 * dU) {
-      __m128i a = at(U), b = at(U + dU);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero)) == 0xFFFF) continue;  // clear texels
-      pair(a, b, U, U + dU, d + i);
-    }
-  } else {
-    for (; i + 1 < n; i += 2, U += 2 * dU, V += 2 * dV) {
-      const int32_t U1 = U + dU, V1 = V + dV;
-      const uint32_t* a = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
-      const uint32_t* b = src + static_cast<size_t>(V1 >> 16) * stride + (U1 >> 16);
-      __m128i top = _mm_unpacklo_epi64(load2(a), load2(b));
-      __m128i bot = _mm_unpacklo_epi64(load2(a + stride), load2(b + stride));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bot), zero)) == 0xFFFF) continue;  // clear texels
-      pair(down(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bot, zero), frac(V)),
-           down(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bot, zero), frac(V1)), U, U1, d + i);
-    }
-  }
-  if (i < n) {  // the odd last pixel, paired with a clear one that writes nothing back
-    const uint32_t* a = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
-    if ((a[0] | a[1] | a[stride] | a[stride + 1]) != 0) {
-      uint32_t out[2] = {d[i], 0};
-      pair(down(_mm_unpacklo_epi8(load2(a), zero), _mm_unpacklo_epi8(load2(a + stride), zero), frac(V)), zero, U, U,
-           out);
+    if (i < n) {  // the odd last pixel, paired with itself, written once
+      uint32_t out[2] = {d[i], d[i]};
+      sse::Over(down(i), out);
       d[i] = out[0];
     }
+    return;
+  }
+  int i = 0;
+  for (; i + 1 < n; i += 2, U += 2 * dU, V += 2 * dV) {
+    const int32_t U1 = U + dU, V1 = V + dV;
+    const uint32_t *a = texel(U, V), *b = texel(U1, V1);
+    __m128i top = sse::Gather(a, b), bot = sse::Gather(a + stride, b + stride);
+    if (sse::Clear(_mm_or_si128(top, bot))) continue;  // clear texels
+    __m128i fu = sse::Fracs(U, U1);
+    __m128i px = sse::Lerp(sse::Across(top, fu), sse::Across(bot, fu), sse::Fracs(V, V1));
+    sse::Over(white ? px : sse::Tinted(px, tintv), d + i);
+  }
+  if (i < n) {  // the odd last pixel, paired with itself, written once
+    const uint32_t* a = texel(U, V);
+    __m128i fu = sse::Fracs(U, U);
+    __m128i px = sse::Lerp(sse::Across(sse::Gather(a, a), fu), sse::Across(sse::Gather(a + stride, a + stride), fu),
+                           sse::Fracs(V, V));
+    uint32_t out[2] = {d[i], d[i]};
+    sse::Over(white ? px : sse::Tinted(px, tintv), out);
+    d[i] = out[0];
   }
 #else
+  (void)kept;
   for (int i = 0; i < n; ++i, U += dU, V += dV) {
     const uint32_t* r0 = src + static_cast<size_t>(V >> 16) * stride + (U >> 16);
     if ((r0[0] | r0[1] | r0[stride] | r0[stride + 1]) == 0) continue;
@@ -296,7 +344,9 @@ class CoverageRaster {
       }
       if (end > from) span(by_ + y, bx_ + from, end - from, cov_.data() + (from - lo), false);
       float rest = std::min(1.0f, std::fabs(acc));
-      if (end < w_ && rest > 1.0f / 512) span(by_ + y, bx_ + end, w_ - end, &rest, true);
+      // Coverage carried past the last edge (cut by the box's right side) is passed on as
+      // any other: the painter rounds it, so the faintest row still gets what each pixel would.
+      if (end < w_ && rest > 0) span(by_ + y, bx_ + end, w_ - end, &rest, true);
     }
   }
 
@@ -840,6 +890,9 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
   }
 
   Affine2 inv = M.Inverse();
+  // Rows blended across are kept through this draw only: the texels may change before the next.
+  AcrossRows& kept = SharedAcrossRows();
+  kept.Forget();
   // Texel coordinates change by these per destination pixel step.
   const float dudx = inv.a.x, dvdx = inv.a.y, dudy = inv.b.x, dvdy = inv.b.y;
   // Pixels per texel across the u and v edges: turns texel distance into pixel distance
@@ -917,7 +970,7 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
       int32_t U = static_cast<int32_t>((u0 + dudx * static_cast<float>(ia) - 0.5f) * 65536.0f);
       int32_t V = static_cast<int32_t>((v0 + dvdx * static_cast<float>(ia) - 0.5f) * 65536.0f);
       const int32_t dU = static_cast<int32_t>(dudx * 65536.0f), dV = static_cast<int32_t>(dvdx * 65536.0f);
-      BilinearRun(d + ia, ib - ia, srcPx, stride, U, V, dU, dV, t);
+      BilinearRun(d + ia, ib - ia, srcPx, stride, U, V, dU, dV, t, kept);
     }
     for (int x = ib; x < xb; ++x) edgePixel(x);
   }
