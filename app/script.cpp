@@ -9,18 +9,23 @@ namespace bf {
 
 namespace {
 
+// About 190 days of play: later is surely a typo, and it leaves room for a tap's lift and
+// the frames a run plays after its last event.
+constexpr long kLastScriptFrame = 1'000'000'000;
+
 // "120" is frame 120; "2s" or "2.5s" is the first frame at that game time.
 bool ParseTime(const std::string& s, long& frame) {
   try {
     size_t used = 0;
     if (!s.empty() && s.back() == 's') {
       double t = std::stod(s.substr(0, s.size() - 1), &used);
-      if (used != s.size() - 1 || t < 0) return false;
+      // Written so that nan and inf fail too.
+      if (used != s.size() - 1 || !(t >= 0 && t * 60.0 <= kLastScriptFrame)) return false;
       frame = std::max(1L, static_cast<long>(std::ceil(t * 60.0 - 1e-9)));
       return true;
     }
     long f = std::stol(s, &used);
-    if (used != s.size() || f < 1) return false;
+    if (used != s.size() || f < 1 || f > kLastScriptFrame) return false;
     frame = f;
     return true;
   } catch (...) {

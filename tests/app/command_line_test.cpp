@@ -52,6 +52,12 @@ TEST(Script, ParsesActionsTimesAndWorldPoints) {
   EXPECT_EQ(s.events[4].kind, ScriptEvent::Back);
   EXPECT_EQ(s.events[5].frame, 60) << "1s is frame 60";
   EXPECT_EQ(s.LastFrame(), 60);
+
+  // The last frame a script may name, by number or by time, still lifts its tap.
+  for (const char* last : {"1000000000 tap 1 2", "16666666.66s tap 1 2"}) {
+    ASSERT_TRUE(ParseScript(last, s, err)) << last << " -> " << err;
+    EXPECT_EQ(s.LastFrame(), 1000000002) << last;
+  }
 }
 
 TEST(Script, BadLinesNameTheirLine) {
@@ -59,6 +65,10 @@ TEST(Script, BadLinesNameTheirLine) {
       {"x tap 1 2", "line 1:"},       {"10 jump 1 2", "unknown action"},
       {"10 tap 1", "two numbers"},    {"\n\n10 tap 1 2 3", "line 3:"},
       {"0 tap 1 2", "frame number"},  {"10", "missing an action"},
+      // Times and frames past any run, or not numbers at all.
+      {"nans tap 1 2", "frame number"},      {"infs tap 1 2", "frame number"},
+      {"1e308s tap 1 2", "frame number"},    {"9223372036854775807 tap 1 2", "frame number"},
+      {"1000000001 down 1 2", "frame number"},
   };
   for (auto& [text, want] : bad) {
     Script s;
