@@ -190,7 +190,8 @@ Routine GameControl::WaitEvaluateStage(bool evalwin) {
     }
     bool keyEarned = false;
     if (keyWaterDesired > 0 && oldstar <= 2 && waterInCup >= keyWaterDesired) {
-      user.keys = std::min(user.keys + 1, kMaxKeys);  // a fourth key is not kept
+      // A fourth key is not kept; a stored count may be anything, up to the int32 end.
+      user.keys = std::min(user.keys, kMaxKeys - 1) + 1;
       keyEarned = true;
     }
     if (ui) ui->ShowNext(keyEarned, isVideoChanceStage, stars, oldstar);

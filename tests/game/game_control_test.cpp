@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"fall_loses_full_cup", 0, 3, 100, false, 30, 60, 90, -2, 0, "ShowRestart()", 0, 0, 0, "ShowMixViewInt(1)"},
         // Keys: capped at three, none for a stage already three-starred.
         EvalCase{"key_cap", 0, 3, 100, true, 30, 60, 90, -2, 3, "ShowNext(true,false,3,0)", 3, 1, 3, "ShowMixViewInt(2)"},
+        EvalCase{"key_cap_from_a_huge_stored_count", 0, 3, 100, true, 30, 60, 90, -2, 2147483647, "ShowNext(true,false,3,0)", 3, 1, 3, "ShowMixViewInt(2)"},
         EvalCase{"no_key_after_three_stars", 1, 3, 100, true, 30, 60, 90, 3, 1, "ShowNext(false,false,3,3)", 1, 2, 3, "ShowMixViewInt(2)"},
         EvalCase{"key_after_two_stars", 1, 3, 95, true, 30, 60, 90, 2, 1, "ShowNext(true,false,3,2)", 2, 2, 3, "ShowMixViewInt(2)"},
         EvalCase{"no_key_threshold_no_key", 0, 3, 50, true, 0, 0, 0, -2, 0, "ShowNext(false,false,3,0)", 0, 1, 3, "ShowMixViewInt(2)"},
