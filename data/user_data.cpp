@@ -1,5 +1,6 @@
 #include "data/user_data.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,10 @@ namespace {
 
 constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+int32_t HeldInInt32(int64_t v) {
+  return static_cast<int32_t>(std::max<int64_t>(kInt32Min, std::min<int64_t>(kInt32Max, v)));
+}
 
 const Json* Member(const Json& obj, const char* name) {
   if (!obj.is_object()) return nullptr;
@@ -60,8 +65,7 @@ int32_t Count(const Json& obj, const std::string& key) {
 
 void AddCount(Json& obj, const std::string& key, int32_t amount) {
   if (!obj.is_object()) obj = Json::object();
-  const int64_t sum = static_cast<int64_t>(Count(obj, key)) + amount;
-  obj[key] = static_cast<int32_t>(std::max<int64_t>(kInt32Min, std::min<int64_t>(kInt32Max, sum)));
+  obj[key] = HeldInInt32(static_cast<int64_t>(Count(obj, key)) + amount);
 }
 
 Json StringOrNull(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
@@ -74,8 +78,7 @@ int32_t JsonToInt32(const Json& v) {
     return u > static_cast<uint64_t>(kInt32Max) ? kInt32Max : static_cast<int32_t>(u);
   }
   if (v.is_number_integer()) {
-    const int64_t i = v.get<int64_t>();
-    return static_cast<int32_t>(std::max<int64_t>(kInt32Min, std::min<int64_t>(kInt32Max, i)));
+    return HeldInInt32(v.get<int64_t>());
   }
   if (v.is_number_float()) {
     const double d = std::trunc(v.get<double>());
@@ -156,6 +159,8 @@ void UserData::FromJson(const Json& _data) {
   sessiontrace_InterstitialVideoInitializedDate =
       ReadDate(_data, "sessiontrace_InterstitialVideoInitializedDate").value_or(DateTime::Min());
 }
+
+void UserData::AddCoins(int32_t amount) { coins = HeldInInt32(static_cast<int64_t>(coins) + amount); }
 
 int32_t UserData::HasSkin(const std::string& _key) const { return Count(possesions, _key); }
 int32_t UserData::HasFace(const std::string& _key) const { return Count(possesionsFace, _key); }

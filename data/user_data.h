@@ -79,6 +79,9 @@ class UserData {
   // Every field from `_data` (an object); a stored record fully decides the state.
   void FromJson(const Json& _data);
 
+  // Gold in or out, held at the int32 ends: a stored record may already sit at one.
+  void AddCoins(int32_t amount);
+
   // View counts; 0 for an absent or null member. Compare with the item's videocount.
   int32_t HasSkin(const std::string& _key) const;
   int32_t HasFace(const std::string& _key) const;

@@ -92,7 +92,7 @@ void GameControl::CheckpointToNext(float cupposition) {
   int s = static_cast<int>(-cupposition) / kRewardStep;
   if (s > lastRewardedMeter) {
     lastRewardedMeter = s;
-    DataControl::USER_DATA.coins += kRewardGold;
+    DataControl::USER_DATA.AddCoins(kRewardGold);
     if (UIControl* ui = UIControl::_instance) {
       ui->RefreshUserGold();
       ui->RequestGoldEffect({0, cupposition, -2});

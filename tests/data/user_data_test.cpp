@@ -261,6 +261,24 @@ TEST(UserData, ViewCountsAddAndStarsReplace) {
   EXPECT_EQ(d.stars.dump(), R"({"0":0,"5":1})");
 }
 
+TEST(UserData, GoldHoldsAtTheInt32EndsWhereAStoredRecordMaySit) {
+  struct Case {
+    int32_t coins, add, after;
+  };
+  for (const Case c : {Case{300, 30, 330}, Case{330, -330, 0}, Case{INT_MAX - 10, 30, INT_MAX},
+                       Case{INT_MAX, 300, INT_MAX}, Case{INT_MIN, -30, INT_MIN}, Case{INT_MIN, 30, INT_MIN + 30}}) {
+    UserData d;
+    d.coins = c.coins;
+    d.AddCoins(c.add);
+    EXPECT_EQ(d.coins, c.after) << c.coins << " + " << c.add;
+  }
+  // A stored count past the int32 end reads as the end, and gold paid on top keeps it there.
+  UserData d;
+  d.FromJson(Json::parse(R"({"coins": 99999999999})"));
+  d.AddCoins(150);
+  EXPECT_EQ(d.ToJson()["coins"], INT_MAX);
+}
+
 TEST(UserData, DayCounterCountsFromInstallOnAFreshRecordNotFromYearOne) {
   FakeClock clock(2026, 3, 14, 9, 0, 0);
   UserData d(clock.fn());

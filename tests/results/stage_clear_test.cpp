@@ -2,6 +2,7 @@
 // timing, the gold rules, the ways out and the touch block.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -240,6 +241,24 @@ TEST(StageClear, AVideoAnswerAfterTheLeaveTapPaysNothingMore) {
   f.h.Seconds(1);
   answer(true);  // and after the screen went
   EXPECT_EQ(f.coins(), 100 + kGold);
+}
+
+TEST(StageClear, GoldAlreadyAtTheInt32EndStaysThere) {
+  // A stored record's gold past the int32 end reads as the end; the award keeps it there.
+  for (bool video : {false, true}) {
+    ClearFixture f;
+    DataControl::USER_DATA.coins = INT_MAX;
+    UI_stageClear* sc = f.Open(3, true);
+    f.UntilOpen(sc);
+    if (video) {
+      sc->WatchVideo();
+      f.social().pendingRewarded(true);
+    } else {
+      sc->ToNextStage();
+    }
+    EXPECT_EQ(f.coins(), INT_MAX) << (video ? "video" : "plain award");
+    EXPECT_EQ(f.SavedCoins(), INT_MAX) << (video ? "video" : "plain award");
+  }
 }
 
 TEST(StageClear, NoVideoReadyChangesNothingAndTheOfferStays) {

@@ -141,7 +141,7 @@ void UI_stageList::Get100Gold() {
       s->LogAttribution("ShowAD", "RewardAds", "Freecoins_StageList");
       s->LogAnalytics("ShowAD", "RewardAds", "Freecoins_StageList", true);
     }
-    Record().coins += kFreeGold;
+    Record().AddCoins(kFreeGold);
     if (DataControl* data = DataControl::_instance) data->WriteUserData();
     if (self && self->goldcount) self->goldcount->text = std::to_string(Record().coins);
   });

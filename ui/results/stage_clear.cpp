@@ -209,7 +209,7 @@ void UI_stageClear::LeaveBy(Leave way) {
     return;
   }
   // The plain award, saved before the count starts.
-  User().coins += GoldPerStage();
+  User().AddCoins(GoldPerStage());
   Save();
   RefreshCupData();
   videoAvailabel = false;
@@ -262,7 +262,7 @@ void UI_stageClear::WatchVideo() {
       sc->LogAnalytics("ShowAD", "RewardAds", "Freecoins_StageClear", true);
     }
     const int gold = kVideoMultiplier * GoldPerStage();
-    User().coins += gold;
+    User().AddCoins(gold);
     Save();
     s.RefreshCupData();
     UIText* award = s.goldText.Get();
