@@ -82,13 +82,17 @@ struct Findings {
   long frames = 0, events = 0, plays = 0, wins = 0, losses = 0, endlessRuns = 0;
   std::map<std::string, long> seen;  // screens and buttons met, for the tally
   std::string keptKey;               // where the game kept an unreadable record
-  // Odd values a mutated start brought in and the record keeps as they are (a member that is
-  // not an object reads as none, a stage's stars as any number): not the game's doing.
+  // Members a mutated start brought in with odd values that the record keeps as they are (a
+  // member that is not an object reads as none, gold or a stage's stars as any number): what
+  // play then does to them is not the game's fault.
   std::set<std::string> inherited;
   size_t cap = 8;  // faults kept for the report
   void Fault(const std::string& s) {
     const size_t colon = s.find(": ");
-    if (colon != std::string::npos && inherited.count(s.substr(colon + 2))) return;
+    if (colon != std::string::npos) {
+      const std::string body = s.substr(colon + 2);
+      if (inherited.count(body.substr(0, body.find(' ')))) return;
+    }
     if (faults.size() < cap) faults.push_back(s);
   }
 };
@@ -137,7 +141,7 @@ std::set<std::string> Inherited(const std::string& startText, int stageCount) {
   for (const std::string& s : found.faults) {
     const std::string body = s.substr(s.find(": ") + 2);
     if (body.rfind("lastTryStage", 0) != 0 && body.rfind("currentSkin", 0) != 0 && body.rfind("currentFace", 0) != 0)
-      out.insert(body);
+      out.insert(body.substr(0, body.find(' ')));  // the member: play may move its odd value on
   }
   return out;
 }
