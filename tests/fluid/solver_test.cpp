@@ -15,9 +15,7 @@ TEST(FluidCup, StaysInACupAtRestAndLetsItSleep) {
   b2Body* cup = AddCup(world, {0, 0.05f});
   FluidSolver fluid;
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, 0.05f}, {});
+  int first = FillCup(fluid, {0, 0.05f});
   int least = kParticles;
   for (int s = 0; s < 600; ++s) {
     StepAll(world, fluid);
@@ -82,9 +80,7 @@ TEST(FluidCoupling, LiquidWeighsOnTheCup) {
   world.SetContactListener(&scale);
   FluidSolver fluid;
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, 0.05f}, {});
+  FillCup(fluid, {0, 0.05f});
   for (int s = 0; s < 180; ++s) StepAll(world, fluid);
   scale.impulse = 0;
   const int steps = 120;
@@ -100,9 +96,7 @@ TEST(FluidCoupling, AMovingCupCarriesItsLiquid) {
   b2Body* cup = AddCup(world, {0, 0}, 0, b2_kinematicBody);
   FluidSolver fluid;
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i], {});
+  int first = FillCup(fluid, {0, 0});
   for (int s = 0; s < 60; ++s) StepAll(world, fluid);
   cup->SetLinearVelocity({1.5f, 1.0f});  // up and sideways: the floor and a wall push it
   for (int s = 0; s < 90; ++s) StepAll(world, fluid);

@@ -23,9 +23,7 @@ inline CupRun CupOnPlatform(float height, float seconds, FluidSettings settings 
   b2Body* cup = AddCup(world, {0, 0.05f + height});
   FluidSolver fluid(settings);
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, 0.05f + height}, {});
+  int first = FillCup(fluid, {0, 0.05f + height});
   LeakWatch watch;
   watch.Watch(cup);
   watch.Watch(ground);
@@ -63,9 +61,7 @@ inline RainRun RainOnPlate(float height, float seconds, FluidSettings settings =
   b2Body* plate = AddBox(world, {0, 0}, {1.2f, 0.1f}, 0.15f);
   FluidSolver fluid(settings);
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, height}, {});
+  FillCup(fluid, {0, height});
   LeakWatch watch;
   watch.Watch(plate);
   watch.Watch(ground);
@@ -95,9 +91,7 @@ inline TiltRun TiltAndHold(float settleSeconds, float turnSeconds, float seconds
   b2Body* cup = AddCup(world, {0, 2}, 0, b2_kinematicBody);
   FluidSolver fluid(settings);
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, 2}, {});
+  int first = FillCup(fluid, {0, 2});
   LeakWatch watch;
   watch.Watch(cup);
   watch.Watch(floor);

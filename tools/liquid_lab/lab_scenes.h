@@ -34,6 +34,14 @@ inline std::vector<Vec2> CupFill() {
   return out;
 }
 
+// A cup's worth of new particles at the fill positions moved by `at`; the first slot's index.
+inline int FillCup(FluidSolver& fluid, Vec2 at) {
+  const int first = fluid.Allocate(kParticles);
+  const std::vector<Vec2> fill = CupFill();
+  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + at, {});
+  return first;
+}
+
 inline b2Body* AddBox(b2World& w, Vec2 center, Vec2 size, float angle, b2BodyType type = b2_staticBody,
                       float density = 1) {
   b2BodyDef bd;
@@ -109,9 +117,7 @@ inline Reference MakeReference(FluidSolver& fluid) {
   }
   r.cup = AddCup(*r.world, {0, 1});
   fluid.SetWorld(r.world.get());
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, 1}, {});
+  FillCup(fluid, {0, 1});
   return r;
 }
 

@@ -67,9 +67,7 @@ bool ShotCup(const std::string& path) {
   b2Body* cup = AddCup(world, {0, 0.05f});
   FluidSolver fluid;
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{0, 0.05f}, {});
+  int first = FillCup(fluid, {0, 0.05f});
   for (int s = 0; s < 240; ++s) StepAll(world, fluid);
   Canvas c;
   c.Resize(540, 540);
@@ -89,9 +87,7 @@ bool ShotPour(const std::string& path, int frames = 150) {
   b2Body* cup = AddCup(world, {1.3f, 0.3f}, 0, b2_kinematicBody);
   FluidSolver fluid;
   fluid.SetWorld(&world);
-  int first = fluid.Allocate(kParticles);
-  std::vector<Vec2> fill = CupFill();
-  for (int i = 0; i < kParticles; ++i) fluid.Emit(first + i, fill[i] + Vec2{1.3f, 0.3f}, {});
+  int first = FillCup(fluid, {1.3f, 0.3f});
   for (int s = 0; s < 60; ++s) StepAll(world, fluid);
   const int turn = 80;
   for (int s = 0; s < frames; ++s) {
