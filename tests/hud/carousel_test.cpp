@@ -11,7 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_image.h"
-#include "ui/hud/circular_slide.h"
+#include "ui/kit/circular_slide.h"
 
 namespace bf {
 namespace {

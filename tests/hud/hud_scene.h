@@ -26,7 +26,7 @@
 #include "game/stage_file.h"
 #include "game/stage_play.h"
 #include "services/social_control.h"
-#include "ui/hud/circular_slide.h"
+#include "ui/kit/circular_slide.h"
 #include "ui/hud/ui_control.h"
 #include "ui/hud/hud_layout.h"
 #include "ui/hud/stage_list.h"

@@ -5,7 +5,7 @@
 
 #include "game/game_control.h"
 #include "tests/game/real_game.h"
-#include "ui/hud/circular_slide.h"
+#include "ui/kit/circular_slide.h"
 #include "ui/hud/stage_list.h"
 #include "ui/hud/ui_control.h"
 

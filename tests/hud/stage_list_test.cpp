@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/hud/hud_scene.h"
-#include "ui/hud/hud_widgets.h"
+#include "ui/kit/widgets.h"
 
 namespace bf {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/platform/attribution.h"
 #include "services/social_control.h"
 #include "tests/hud/hud_scene.h"
-#include "ui/hud/hud_widgets.h"
+#include "ui/kit/widgets.h"
 #include "ui/results/free_gift.h"
 #include "ui/results/reward_panel.h"
 

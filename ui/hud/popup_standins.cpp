@@ -11,7 +11,7 @@
 #include "engine/tween/tween.h"
 #include "game/game_control.h"
 #include "ui/hud/ui_control.h"
-#include "ui/hud/hud_widgets.h"
+#include "ui/kit/widgets.h"
 
 namespace bf {
 

@@ -12,7 +12,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
-#include "ui/hud/circular_slide.h"
+#include "ui/kit/circular_slide.h"
 
 namespace bf {
 

@@ -5,9 +5,9 @@
 #include "engine/core/scene.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
-#include "ui/hud/hud_art.h"
-#include "ui/hud/hud_widgets.h"
-#include "ui/results/reward_art.h"
+#include "ui/kit/art.h"
+#include "ui/kit/widgets.h"
+#include "ui/kit/prize_art.h"
 #include "ui/results/reward_panel.h"
 
 namespace bf {

@@ -6,9 +6,9 @@
 #include "data/resource_control.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_mask.h"
-#include "ui/hud/hud_art.h"
-#include "ui/hud/hud_widgets.h"
-#include "ui/results/reward_art.h"
+#include "ui/kit/art.h"
+#include "ui/kit/widgets.h"
+#include "ui/kit/prize_art.h"
 #include "ui/results/reward_panel.h"
 
 namespace bf {

@@ -5,7 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
-#include "ui/hud/hud_widgets.h"
+#include "ui/kit/widgets.h"
 #include "ui/results/stage_clear.h"
 #include "ui/results/stage_clear_look.h"
 

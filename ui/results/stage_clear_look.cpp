@@ -9,16 +9,11 @@
 #include "engine/ui/rect_mask.h"
 #include "game/game_control.h"
 #include "game/stage_control.h"
-#include "ui/hud/hud_art.h"
-#include "ui/hud/hud_widgets.h"
+#include "ui/kit/art.h"
+#include "ui/kit/widgets.h"
 #include "ui/hud/ui_control.h"
 
 namespace bf {
-
-void AttachToPopupLayer(GameObject& screen) {
-  UIControl* ui = UIControl::_instance;
-  if (ui && ui->popupParent && screen.parent() != ui->popupParent.Get()) screen.SetParent(ui->popupParent.Get(), false);
-}
 
 int PlayedStageNumber() {
   if (GameControl* gc = GameControl::_instance)

@@ -1,5 +1,5 @@
-// What the stage-clear and stage-failed screens share: joining the HUD's popup layer, the
-// heading that names the played stage in its chapter's colour, and their pieces of art.
+// What the stage-clear and stage-failed screens share: the heading that names the played
+// stage in its chapter's colour, the card they are built on, and their pieces of art.
 #pragma once
 #include <functional>
 #include <string>
@@ -10,21 +10,11 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
+#include "ui/kit/popup.h"
 
 namespace bf {
 
 class GameObject;
-
-// Moves a screen under the HUD's popup layer, keeping its local layout (nothing without a HUD).
-void AttachToPopupLayer(GameObject& screen);
-
-// A button's action: an operation of its screen, skipped once the screen is gone.
-template <class T>
-std::function<void()> OnScreen(T* screen, void (T::*op)()) {
-  return [s = Ref<T>(screen), op] {
-    if (s) (s.Get()->*op)();
-  };
-}
 
 // The stage the player just played, as the stage list numbers it (1 for stage index 0):
 // the running stage's name when it is a number, else lastTryStage + 1.

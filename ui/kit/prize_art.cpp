@@ -1,4 +1,4 @@
-#include "ui/results/reward_art.h"
+#include "ui/kit/prize_art.h"
 
 #include <cmath>
 #include <cstdio>

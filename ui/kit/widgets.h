@@ -11,8 +11,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
-#include "ui/hud/circular_slide.h"
-#include "ui/hud/hud_art.h"
+#include "ui/kit/circular_slide.h"
+#include "ui/kit/art.h"
 
 namespace bf {
 

@@ -1,4 +1,4 @@
-#include "ui/hud/hud_art.h"
+#include "ui/kit/art.h"
 
 #include <algorithm>
 #include <cmath>

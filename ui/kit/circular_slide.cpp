@@ -1,4 +1,4 @@
-#include "ui/hud/circular_slide.h"
+#include "ui/kit/circular_slide.h"
 
 #include <algorithm>
 #include <cmath>

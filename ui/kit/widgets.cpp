@@ -1,4 +1,4 @@
-#include "ui/hud/hud_widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,13 @@
+#include "ui/kit/popup.h"
+
+#include "engine/core/game_object.h"
+#include "ui/hud/ui_control.h"
+
+namespace bf {
+
+void AttachToPopupLayer(GameObject& screen) {
+  UIControl* ui = UIControl::_instance;
+  if (ui && ui->popupParent && screen.parent() != ui->popupParent.Get()) screen.SetParent(ui->popupParent.Get(), false);
+}
+
+}  // namespace bf
