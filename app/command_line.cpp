@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "build_info.h"
+
 namespace bf {
 
 namespace {
@@ -21,9 +23,12 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 }  // namespace
 
+std::string VersionText() { return std::string("brimful ") + BF_VERSION_TEXT + "\n"; }
+
 std::string HelpText() {
   return "usage: brimful [options]\n"
          "  --help              show this text\n"
+         "  --version           show the game's version\n"
          "  --headless          run without a window: fixed 1/60 s frames, no sound\n"
          "  --frames N          stop after N frames\n"
          "  --seed N            seed of the random generator (default 1)\n"
@@ -51,6 +56,8 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames") {

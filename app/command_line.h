@@ -8,6 +8,7 @@ namespace bf {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   int frames = -1;             // -1: until closed (window) or the script's end (headless)
   uint64_t seed = 1;
@@ -24,5 +25,6 @@ struct ParsedOptions {
 
 ParsedOptions ParseCommandLine(const std::vector<std::string>& args);
 std::string HelpText();
+std::string VersionText();  // "brimful 0.1.0": the version the package and metainfo carry
 
 }  // namespace bf

@@ -16,5 +16,9 @@ int main(int argc, char** argv) {
     std::fputs(bf::HelpText().c_str(), stdout);
     return 0;
   }
+  if (parsed.options.version) {
+    std::fputs(bf::VersionText().c_str(), stdout);
+    return 0;
+  }
   return bf::RunGame(parsed.options);
 }

@@ -53,8 +53,8 @@ struct Catalogue {
 
 // Reads <contentDir>/catalogue/*.json with the art of <contentDir>/art. Throws CatalogueError.
 Catalogue LoadCatalogue(const std::string& contentDir);
-// The content folder the art library found (BRIMFUL_CONTENT_DIR, ./content, or up from the
-// program's folder).
+// The content folder the art library found (BRIMFUL_CONTENT_DIR, an install's share/brimful,
+// up from the program's folder, or ./content).
 std::string DefaultContentDir();
 
 }  // namespace bf

@@ -1,5 +1,7 @@
 #include "engine/render/art.h"
 
+#include "build_info.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -183,13 +185,15 @@ bool IsDir(const std::filesystem::path& p) {
   return std::filesystem::is_directory(p, ec);
 }
 
-// content/art beside the working folder, or up from the program's folder (build trees).
+// The content folder: the one named by BRIMFUL_CONTENT_DIR; else an installed game's
+// share/brimful beside its bin/; else content/ up from the program (build trees); else the
+// working folder's.
 std::string FindArtDir() {
   if (const char* env = std::getenv("BRIMFUL_CONTENT_DIR"); env && *env) return (std::filesystem::path(env) / "art").string();
-  if (IsDir("content/art")) return "content/art";
   if (char* base = SDL_GetBasePath()) {
     std::filesystem::path p(base);
     SDL_free(base);
+    if (IsDir(p / BF_BIN_TO_DATA / "art")) return (p / BF_BIN_TO_DATA / "art").lexically_normal().string();
     for (int i = 0; i < 4 && !p.empty(); ++i, p = p.parent_path())
       if (IsDir(p / "content/art")) return (p / "content/art").string();
   }
