@@ -36,7 +36,9 @@ std::string HelpText() {
          "                      $XDG_DATA_HOME/brimful or ~/.local/share/brimful)\n"
          "  --screenshot FILE   after the last frame, write it to FILE as PNG\n"
          "  --script FILE       timed pointer events (see docs/script.md)\n"
-         "  --window WxH        window size in pixels (default 540x960)\n";
+         "  --window WxH        window size in pixels (default 540x960)\n"
+         "  --stats             after the run, print the frame time median, p95 and worst\n"
+         "  --draw-every-frame  headless: draw every frame (to time the drawing)\n";
 }
 
 ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
@@ -60,6 +62,10 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--draw-every-frame") {
+      o.drawEveryFrame = true;
     } else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0)
         return fail("--frames needs a number of frames, got '" + v + "'");

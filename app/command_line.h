@@ -16,6 +16,8 @@ struct Options {
   std::string screenshot;      // written after the last frame
   std::string scriptPath;
   int windowWidth = 0, windowHeight = 0;  // 0: from settings (540 x 960)
+  bool stats = false;          // frame times on stdout after the run
+  bool drawEveryFrame = false; // headless: draw every frame, not only the one saved
 };
 
 struct ParsedOptions {

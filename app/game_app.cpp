@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "app/frame_stats.h"
 #include "engine/audio/audio_service.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
@@ -148,15 +149,22 @@ int RunGame(const Options& options, const SceneBuilder& build) {
   }
 
   ScriptPlayer player(script);
+  FrameStats stats;
+  auto report = [&](const char* mode) {
+    if (options.stats) std::printf("%s\n", stats.Report(mode).c_str());
+  };
   if (!window.isOpen()) {
     long frames = options.frames >= 0 ? options.frames
                                       : std::max(kHeadlessDefaultFrames, script.LastFrame() + 300);
     for (long f = 1; f <= frames; ++f) {
       player.Deliver(input, f, height);
-      drawThisFrame = f == frames && !options.screenshot.empty();
+      drawThisFrame = options.drawEveryFrame || (f == frames && !options.screenshot.empty());
+      stats.Begin();
       scene.Tick(kHeadlessFrame);
+      stats.End(drawThisFrame);
     }
     if (frames == 0 && !options.screenshot.empty()) render.Render(canvas);
+    report("headless");
     return WriteShot(canvas, options.screenshot) ? 0 : 1;
   }
 
@@ -178,13 +186,16 @@ int RunGame(const Options& options, const SceneBuilder& build) {
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
+    stats.Begin();
     scene.Tick(dt);
     window.Present(canvas);
+    stats.End(true);
     // Pace to the target frame rate; the display's vsync may already do it.
     int target = scene.time.targetFrameRate > 0 ? scene.time.targetFrameRate : 60;
     auto frameEnd = now + std::chrono::microseconds(1000000 / target);
     std::this_thread::sleep_until(frameEnd);
   }
+  report(window.presentPath().c_str());
   return WriteShot(canvas, options.screenshot) ? 0 : 1;
 }
 

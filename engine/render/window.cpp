@@ -1,10 +1,17 @@
 #include "engine/render/window.h"
 
-#include <cctype>
+#include <unistd.h>
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace bf {
 
@@ -16,8 +23,47 @@ SDL_Texture* Tex(void* p) { return static_cast<SDL_Texture*>(p); }
 
 Window::~Window() { Close(); }
 
+namespace {
+
+// A GPU the accelerated renderer could use: without a render node there is none, and SDL
+// would only find software GL.
+bool HasGpuDevice() {
+  for (const char* node : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/dri/card1"})
+    if (access(node, F_OK) == 0) return true;
+  return false;
+}
+
+// Whether the current GL context draws in software (llvmpipe and its kin).
+bool SoftwareGl() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get || !SDL_GL_GetCurrentContext()) return false;
+  const unsigned char* name = get(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  std::string s(reinterpret_cast<const char*>(name));
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software"})
+    if (s.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+std::string PresentChoice() {
+  const char* v = std::getenv("BRIMFUL_PRESENT");
+  std::string s = v ? v : "";
+  if (!s.empty() && s != "surface" && s != "renderer") {
+    std::fprintf(stderr, "window: BRIMFUL_PRESENT is 'surface' or 'renderer', not '%s'; choosing for this machine\n",
+                 s.c_str());
+    s.clear();
+  }
+  return s;
+}
+
+}  // namespace
+
 bool Window::Open(const std::string& title, int width, int height) {
   if (window_) return true;
+  // The window's surface goes to X directly, never through a GL texture of SDL's own.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
@@ -38,16 +84,44 @@ bool Window::Open(const std::string& title, int width, int height) {
     return false;
   }
   window_ = w;
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-  if (!r) {
+  const std::string choice = PresentChoice();
+  bool ready = false;
+  if (choice == "renderer" || (choice.empty() && HasGpuDevice())) {
+    ready = OpenRenderer(true);
+    if (ready && choice.empty() && SoftwareGl()) {
+      // Software GL presents slower than the whole frame draws: the surface instead.
+      SDL_DestroyRenderer(Ren(renderer_));
+      renderer_ = nullptr;
+      ready = false;
+    }
+  }
+  if (!ready && choice != "renderer") {
+    surface_ = SDL_GetWindowSurface(w) != nullptr;
+    ready = surface_;
+  }
+  if (!ready) ready = OpenRenderer(true) || OpenRenderer(false);
+  if (!ready) {
     std::fprintf(stderr, "window: cannot draw into the window: %s\n", SDL_GetError());
     Close();
     return false;
   }
-  renderer_ = r;
   RefreshSize();
   return true;
+}
+
+bool Window::OpenRenderer(bool accelerated) {
+  SDL_Renderer* r = SDL_CreateRenderer(Win(window_), -1,
+                                       accelerated ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC
+                                                   : SDL_RENDERER_SOFTWARE);
+  renderer_ = r;
+  return r != nullptr;
+}
+
+std::string Window::presentPath() const {
+  if (surface_) return "window surface";
+  SDL_RendererInfo info;
+  if (renderer_ && SDL_GetRendererInfo(Ren(renderer_), &info) == 0) return std::string("renderer ") + info.name;
+  return "none";
 }
 
 void Window::Close() {
@@ -55,6 +129,7 @@ void Window::Close() {
   if (renderer_) SDL_DestroyRenderer(Ren(renderer_));
   if (window_) SDL_DestroyWindow(Win(window_));
   texture_ = renderer_ = window_ = nullptr;
+  surface_ = false;
   texW_ = texH_ = 0;
   fingers_.clear();
   mouseDown_ = false;
@@ -69,10 +144,8 @@ void Window::SetTitle(const std::string& title) {
 void Window::RefreshSize() {
   if (!window_) return;
   SDL_GetWindowSize(Win(window_), &winW_, &winH_);
-  if (!renderer_ || SDL_GetRendererOutputSize(Ren(renderer_), &width_, &height_) != 0) {
-    width_ = winW_;
-    height_ = winH_;
-  }
+  if (!renderer_ || SDL_GetRendererOutputSize(Ren(renderer_), &width_, &height_) != 0)
+    SDL_GetWindowSizeInPixels(Win(window_), &width_, &height_);
   if (width_ < 1) width_ = 1;
   if (height_ < 1) height_ = 1;
 }
@@ -177,7 +250,64 @@ std::vector<WindowEvent> Window::PollEvents() {
 }
 
 void Window::Present(const Canvas& canvas) {
-  if (!renderer_ || canvas.width() <= 0 || canvas.height() <= 0) return;
+  if (canvas.width() <= 0 || canvas.height() <= 0) return;
+  if (surface_) PresentToSurface(canvas);
+  else if (renderer_) PresentWithRenderer(canvas);
+}
+
+namespace {
+
+// Canvas rows (bytes R, G, B, A) into rows whose 32-bit pixels hold B, G, R, A: red and
+// blue change places, nothing else moves.
+void SwapRedBlue(const uint32_t* src, uint32_t* dst, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i ga = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), lo = _mm_set1_epi32(0xFF);
+  for (; i + 4 <= n; i += 4) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i q = _mm_or_si128(_mm_and_si128(p, ga),
+                             _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, lo), 16),
+                                          _mm_and_si128(_mm_srli_epi32(p, 16), lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), q);
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t p = src[i];
+    dst[i] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+  }
+}
+
+}  // namespace
+
+void Window::PresentToSurface(const Canvas& canvas) {
+  SDL_Surface* s = SDL_GetWindowSurface(Win(window_));
+  if (!s) return;
+  const Image& img = canvas.image();
+  const Uint32 f = s->format->format;
+  const bool same = f == SDL_PIXELFORMAT_ABGR8888 || f == SDL_PIXELFORMAT_XBGR8888;
+  const bool swapped = f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XRGB8888;
+  if (s->w == img.width && s->h == img.height && (same || swapped)) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = 0; y < img.height; ++y) {
+      const uint32_t* src = img.pixels.data() + static_cast<size_t>(y) * img.width;
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+      if (same) std::memcpy(dst, src, static_cast<size_t>(img.width) * 4);
+      else SwapRedBlue(src, dst, img.width);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  } else {
+    // A size caught mid-resize or an unusual screen format: SDL converts and stretches.
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img.pixels.data()), img.width,
+                                                           img.height, 32, img.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!from) return;
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(from, nullptr, s, nullptr);
+    SDL_FreeSurface(from);
+  }
+  SDL_UpdateWindowSurface(Win(window_));
+}
+
+void Window::PresentWithRenderer(const Canvas& canvas) {
   if (!texture_ || texW_ != canvas.width() || texH_ != canvas.height()) {
     if (texture_) SDL_DestroyTexture(Tex(texture_));
     texture_ = SDL_CreateTexture(Ren(renderer_), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,

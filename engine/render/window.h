@@ -1,4 +1,9 @@
 // The desktop window: shows the software frame as it is and turns SDL input into plain events.
+//
+// How the frame reaches the screen is chosen for the machine: without a real GPU the frame
+// is written straight into the window's own surface (a software GL renderer would cost more
+// to present than the whole frame costs to draw); with one, an accelerated renderer shows
+// it as a texture. BRIMFUL_PRESENT=surface or =renderer picks one by hand.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -34,6 +39,8 @@ class Window {
   std::vector<WindowEvent> PollEvents();
   // Shows the canvas, stretched to the window if their sizes differ.
   void Present(const Canvas& canvas);
+  // How frames are shown: "window surface" or "renderer NAME".
+  std::string presentPath() const;
 
   // The drawable size in pixels (what the canvas should be).
   int width() const { return width_; }
@@ -44,10 +51,14 @@ class Window {
   int FingerFor(int64_t sdlFinger, bool create);
   Vec2 FromWindowPoint(int x, int y) const;
   void RefreshSize();
+  bool OpenRenderer(bool wantAccelerated);
+  void PresentToSurface(const Canvas& canvas);
+  void PresentWithRenderer(const Canvas& canvas);
 
   void* window_ = nullptr;    // SDL_Window
   void* renderer_ = nullptr;  // SDL_Renderer
   void* texture_ = nullptr;   // SDL_Texture, streaming, canvas sized
+  bool surface_ = false;      // frames go to the window's own surface, no renderer
   int texW_ = 0, texH_ = 0;
   int width_ = 0, height_ = 0;    // renderer output pixels
   int winW_ = 0, winH_ = 0;       // window coordinates (differ on HiDPI)

@@ -8,8 +8,11 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
   auto r = ParseCommandLine({"--headless", "--frames", "60", "--seed", "7", "--data-dir", "/tmp/x",
-                             "--screenshot", "out.png", "--script", "s.txt", "--window", "720x1280"});
+                             "--screenshot", "out.png", "--script", "s.txt", "--window", "720x1280",
+                             "--stats", "--draw-every-frame"});
   ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.stats);
+  EXPECT_TRUE(r.options.drawEveryFrame);
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(r.options.frames, 60);
   EXPECT_EQ(r.options.seed, 7u);

@@ -15,18 +15,25 @@ namespace fs = std::filesystem;
 
 struct RunResult {
   int code = -1;
-  std::string err;
+  std::string err, out;
 };
 
 RunResult Brimful(const std::string& args, const std::string& env = "") {
   fs::path errFile = fs::temp_directory_path() / ("brimful_err_" + std::to_string(::getpid()));
-  std::string cmd = env + " " + std::string(BF_BINARY) + " " + args + " 2>" + errFile.string() + " >/dev/null";
+  fs::path outFile = fs::temp_directory_path() / ("brimful_out_" + std::to_string(::getpid()));
+  std::string cmd = env + " " + std::string(BF_BINARY) + " " + args + " 2>" + errFile.string() + " >" +
+                    outFile.string();
   int status = std::system(cmd.c_str());
   RunResult r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(in), {});
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  r.err = slurp(errFile);
+  r.out = slurp(outFile);
   fs::remove(errFile);
+  fs::remove(outFile);
   return r;
 }
 
@@ -58,6 +65,27 @@ TEST_F(Program, ScreenshotIsAPng) {
   in.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
   EXPECT_GT(fs::file_size(shot), 1000u) << "an empty frame would compress to almost nothing";
+}
+
+TEST_F(Program, DrawingEveryFrameGivesTheSamePictureAndCountsItsFrames) {
+  // What is kept from one drawn frame to the next must never show: the last frame drawn after
+  // 89 others is the one drawn alone. Stage play, the start overlay's fade and the stage list.
+  for (const char* frames : {"20", "90"}) {
+    fs::path once = dir / "once.png", every = dir / "every.png";
+    RunResult a = Brimful(std::string("--headless --frames ") + frames + " --screenshot " + once.string() + DataDir());
+    RunResult b = Brimful(std::string("--headless --frames ") + frames + " --stats --draw-every-frame --screenshot " +
+                          every.string() + DataDir());
+    ASSERT_EQ(a.code, 0) << a.err;
+    ASSERT_EQ(b.code, 0) << b.err;
+    std::ifstream ia(once, std::ios::binary), ib(every, std::ios::binary);
+    std::string pa(std::istreambuf_iterator<char>(ia), {}), pb(std::istreambuf_iterator<char>(ib), {});
+    EXPECT_FALSE(pa.empty());
+    EXPECT_TRUE(pa == pb) << "frame " << frames << " differs when every frame before it was drawn";
+    const std::string want = std::string("stats: ") + frames + " frames (headless), " + frames + " drawn";
+    EXPECT_NE(b.out.find(want), std::string::npos) << b.out;
+    EXPECT_NE(b.out.find("median"), std::string::npos) << b.out;
+    EXPECT_EQ(a.out.find("stats:"), std::string::npos) << "no figures unless asked: " << a.out;
+  }
 }
 
 TEST_F(Program, BadInputIsOneLineAndCode2) {
