@@ -7,6 +7,7 @@
 #include "game/sound_control.h"
 #include "tests/hud/hud_scene.h"
 #include "ui/hud/popup_standins.h"
+#include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"
 #include "ui/results/stage_failed.h"
 
@@ -293,7 +294,9 @@ TEST(Results, FailedEndlessCollectionAndGiftOpenOnThePopupLayer) {
   ui.OpenInfiniteResult(123.45f, true);
   auto* endless = popups->GetChild(1)->GetComponent<UI_endlessResult>();
   ASSERT_NE(endless, nullptr);
-  EXPECT_EQ(endless->calls, (std::vector<std::string>{"SetData(123.45,false,true)"}));
+  EXPECT_EQ(endless->recordmeter, 123);
+  EXPECT_TRUE(endless->isNewRecord);
+  EXPECT_FALSE(endless->revive->activeSelf()) << "the run was revived already";
   ui.ShowCollection();
   ui.ShowGacha();
   EXPECT_NE(popups->GetChild(2)->GetComponent<UI_collections>(), nullptr);

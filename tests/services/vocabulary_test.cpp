@@ -13,6 +13,7 @@
 #include "game/game_control.h"
 #include "social_scene.h"
 #include "ui/hud/stage_list.h"
+#include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"
 
 namespace bf::test {
@@ -46,6 +47,10 @@ struct VocabScene : SocialScene {
     gc->CheckGameOver(win);
     Seconds(0.6);
   }
+  // The endless result screen, as the HUD opens it at the end of a run.
+  UI_endlessResult* EndlessResult() {
+    return scene.Instantiate(MakeEndlessResultTemplate(), nullptr)->GetComponent<UI_endlessResult>();
+  }
   // A rewarded video shown to `caller`'s request and watched to the end.
   void WatchVideoFor(const std::function<void()>& caller) {
     Ready(Rewarded());
@@ -69,12 +74,6 @@ void Both(SocialControl& s, const std::string& e, const std::string& p, const st
   s.LogAnalytics(e, p, v, true);
 }
 
-std::string General(float f) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
-  return buf;
-}
-
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"APP_START", {}, Channel::Attribution, "real", [](VocabScene& s) { s.StartUp(); }},
@@ -96,8 +95,12 @@ const std::vector<Row>& Rows() {
        [](VocabScene& s) { s.StartUp(), s.Play(1, false); }},
       {"StagePlay", {{"SelectedCup", "CUP_001"}}, Channel::Dropped, "real", [](VocabScene& s) { s.Frames(1); }},
       {"StagePlay", {{"SelectedFace", "FACE_001"}}, Channel::Dropped, "real", [](VocabScene& s) { s.Frames(1); }},
-      {"InfinitMode", {{"Record", "37.9"}}, Channel::Both, "direct",
-       [](VocabScene& s) { s.StartUp(), Both(*s.social, "InfinitMode", "Record", General(37.9f)); }},
+      {"InfinitMode", {{"Record", "37.9"}}, Channel::Both, "real",
+       [](VocabScene& s) {
+         s.StartUp();
+         DataControl::USER_DATA.infinityRecord = 37.9f;
+         s.EndlessResult()->SetData(30, true, false);
+       }},
       {"ShowAD", {{"RewardAds", "Freecoins_Collection"}}, Channel::Both, "direct",
        [](VocabScene& s) { s.StartUp(), Both(*s.social, "ShowAD", "RewardAds", "Freecoins_Collection"); }},
       {"ShowAD", {{"RewardAds", "Freecoins_StageClear"}}, Channel::Both, "real",
@@ -115,8 +118,17 @@ const std::vector<Row>& Rows() {
          s.StartUp();
          s.WatchVideoFor([&s] { s.stageList->Get100Gold(); });
        }},
-      {"ShowAD", {{"RewardAds", "InfinityMode_Revive"}}, Channel::Both, "direct",
-       [](VocabScene& s) { s.StartUp(), Both(*s.social, "ShowAD", "RewardAds", "InfinityMode_Revive"); }},
+      {"ShowAD", {{"RewardAds", "InfinityMode_Revive"}}, Channel::Both, "real",
+       [](VocabScene& s) {
+         s.StartUp();
+         UI_endlessResult* result = s.EndlessResult();
+         result->SetData(30, true, false);
+         s.Seconds(1);  // the count-up lets go of the buttons
+         s.WatchVideoFor([&s, result] {
+           result->Replay();
+           s.Seconds(0.2);  // the revive asks for its video a moment after the tap
+         });
+       }},
       {"ShowAD", {{"RewardAds", "Morekeys1"}}, Channel::Attribution, "direct",
        [](VocabScene& s) { s.StartUp(), s.social->LogAttribution("ShowAD", "RewardAds", "Morekeys1"); }},
       {"ShowAD", {{"RewardAds", "Morekeys2"}}, Channel::Attribution, "direct",

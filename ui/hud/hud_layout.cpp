@@ -16,6 +16,8 @@
 #include "ui/hud/popup_standins.h"
 #include "ui/hud/screen_fit.h"
 #include "ui/hud/stage_list.h"
+#include "ui/results/endless_result.h"
+#include "ui/results/gold_earn_line.h"
 #include "ui/results/stage_clear.h"
 #include "ui/results/stage_failed.h"
 
@@ -394,10 +396,10 @@ Hud AddHud(Scene& scene, GameObject* parent) {
   ui->vibeOffSprite = hudart::Icon("vibe_off", 96);
   ui->soundOnSprite = hudart::Icon("sound_on", 96);
   ui->soundOffSprite = hudart::Icon("sound_off", 96);
-  ui->goldEarnLine = MakeGoldEarnLineStandIn();
+  ui->goldEarnLine = MakeGoldEarnLineTemplate();
   ui->stageClear = MakeStageClearTemplate();
   ui->stageFailed = MakeStageFailedTemplate();
-  ui->infinitePage = MakeEndlessResultStandIn();
+  ui->infinitePage = MakeEndlessResultTemplate();
   ui->shop = MakeCollectionStandIn();
   ui->gachaPrefab = MakeGiftBoxStandIn();
   return out;

@@ -15,6 +15,7 @@
 #include "ui/hud/ui_control.h"
 #include "ui/hud/popup_standins.h"
 #include "ui/hud/stage_list.h"
+#include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"
 
 namespace bf {

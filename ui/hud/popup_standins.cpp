@@ -19,10 +19,6 @@ using namespace widgets;
 
 namespace {
 
-void ToStageList() {
-  if (UIControl* ui = UIControl::_instance) ui->ShowStageList();
-}
-
 // A dimmed screen with a card: title, a line under it, and up to two buttons.
 struct CardButton {
   std::string label;
@@ -59,32 +55,6 @@ void PopupStandIn::OnCreate() {
 
 void PopupStandIn::Close() { scene().Destroy(&gameObject()); }
 
-void UI_endlessResult::SetData(float _currentdist, bool _isRevivable, bool _isNewRecord) {
-  distance = _currentdist;
-  revivable = _isRevivable;
-  isNewRecord = _isNewRecord;
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "SetData(%g,%s,%s)", _currentdist, _isRevivable ? "true" : "false",
-                _isNewRecord ? "true" : "false");
-  Record(buf);
-  if (GameObject* line = gameObject().Find("Card/Line"))
-    if (auto* t = line->GetComponent<UIText>()) t->text = FormatF1(_currentdist) + "m" + (_isNewRecord ? "  best!" : "");
-}
-void UI_endlessResult::ToTitle() {
-  ToStageList();
-  if (GameControl* gc = GameControl::_instance) gc->SetStage(DataControl::USER_DATA.lastTryStage);
-  Close();
-}
-
-void UI_goldEarnLine::OnStart() {
-  TweenLocalPosition(&gameObject(), gameObject().transform.localPosition + Vec2{0, 0.8f}, life).SetEase(Ease::OutQuad);
-  if (auto* text = gameObject().GetComponent<TextMesh>())
-    TweenFade(text, [text] { return text->color; }, [text](Color c) { text->color = c; }, 0, life)
-        .OnComplete([self = Ref<GameObject>(&gameObject())] {
-          if (self) self->scene().Destroy(self.Get());
-        });
-}
-
 // ---- templates --------------------------------------------------------------------------------
 
 namespace {
@@ -112,28 +82,11 @@ Template Card(const std::string& name, const std::string& title, const std::stri
 
 }  // namespace
 
-Template MakeEndlessResultStandIn() {
-  return Card<UI_endlessResult>("EndlessResult", "Endless", "", {{"Stages", &UI_endlessResult::ToTitle}});
-}
 Template MakeCollectionStandIn() {
   return Card<UI_collections>("Collection", "Collection", "cups and faces", {{"Close", &UI_collections::Close}});
 }
 Template MakeGiftBoxStandIn() {
   return Card<UI_giftBox>("GiftBox", "Gift box", "three keys, three gifts", {{"Close", &UI_giftBox::Close}});
-}
-
-Template MakeGoldEarnLineStandIn() {
-  return {"GoldEarnLine", [](GameObject& root) {
-            auto* text = root.AddComponent<TextMesh>();
-            text->text = "+10";
-            text->color = hudcolor::kGold;
-            text->characterSize = 0.35f;
-            text->fontStyle = FontStyle::Bold;
-            text->anchor = TextAnchor::MiddleCenter;
-            text->alignment = TextAlignment::Center;
-            text->sortingOrder = 50;
-            root.AddComponent<UI_goldEarnLine>();
-          }};
 }
 
 }  // namespace bf

@@ -1,8 +1,9 @@
-// STAND-INS for the screens the HUD opens that are not built yet: the endless result, the
-// gold-earn marker, the collection and the gift box (ui/results/, ui/collection/). Each keeps
+// STAND-INS for the screens the HUD opens that are not built yet: the collection and the
+// gift box (ui/results/, ui/collection/). Each keeps
 // the set-up operations the HUD calls, with their real names, and records them in `calls`;
 // on screen each is a plain card with its title and the way out, so play can go on.
-// (The stage-clear and stage-failed screens are the real ones of ui/results/.)
+// (The stage-clear, stage-failed and endless result screens and the gold-earn marker are the
+// real ones of ui/results/.)
 //
 // When a real screen lands: delete its stand-in here, include its header in menu.cpp and
 // hud_layout.cpp, and give AddHud its template.
@@ -27,29 +28,11 @@ class PopupStandIn : public Component {
   void Record(std::string c) { calls.push_back(std::move(c)); }
 };
 
-class UI_endlessResult : public Copyable<UI_endlessResult, PopupStandIn> {
- public:
-  float distance = 0;
-  bool revivable = false;
-  bool isNewRecord = false;
-  void SetData(float _currentdist, bool _isRevivable, bool _isNewRecord);
-  void ToTitle();
-};
-
 // The collection and the gift box: a card that only closes.
 class UI_collections : public Copyable<UI_collections, PopupStandIn> {};
 class UI_giftBox : public Copyable<UI_giftBox, PopupStandIn> {};
 
-// The marker shown where endless gold is earned: "+10" that rises, fades and goes.
-class UI_goldEarnLine : public Copyable<UI_goldEarnLine> {
- public:
-  float life = 1.0f;
-  void OnStart() override;
-};
-
-Template MakeEndlessResultStandIn();
 Template MakeCollectionStandIn();
 Template MakeGiftBoxStandIn();
-Template MakeGoldEarnLineStandIn();
 
 }  // namespace bf

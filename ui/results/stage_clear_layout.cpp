@@ -20,8 +20,6 @@ constexpr Color kDim = Color::Bytes(10, 18, 40, 176);
 constexpr Color kCardBottom = Color::Bytes(222, 234, 250);
 constexpr Color kSoftInk = Color::Bytes(90, 104, 130);
 constexpr Color kWell = Color::Bytes(30, 42, 68, 22);  // the sunken strips on the card
-constexpr Color kGoldPillTop = Color::Bytes(40, 52, 88);
-constexpr Color kGoldPillBottom = Color::Bytes(26, 36, 66);
 constexpr Vec2 kFrameSize{920, 1400};
 constexpr int kGoldIcons = 8;
 
@@ -127,11 +125,7 @@ Template MakeStageClearTemplate() {
             GameObject* frame = &parts.card->gameObject();
 
             // The gold total sits over the HUD's stage title, hiding it.
-            RoundedImage* pill = Panel(&root, "MyGold", kTop, {0, -108}, {460, 120}, kGoldPillTop, kGoldPillBottom, 60);
-            pill->outline = Color{1, 1, 1, 0.16f};
-            pill->outlineWidth = 4;
-            ImageBox(&pill->gameObject(), "Coin", kLeft, {62, 2}, {110, 110}, hudart::Icon("coin", 110));
-            sc->myGold = Text(&pill->gameObject(), "Value", kLeft, {265, 0}, {280, 120}, "0", 64);
+            sc->myGold = BuildGoldTotal(root);
 
             BuildStars(frame, sc);
             BuildRewardSpace(frame, sc);

@@ -69,6 +69,16 @@ ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look) {
   return out;
 }
 
+UIText* BuildGoldTotal(GameObject& root) {
+  using namespace widgets;
+  RoundedImage* pill = Panel(&root, "MyGold", kTop, {0, -108}, {460, 120}, Color::Bytes(40, 52, 88),
+                             Color::Bytes(26, 36, 66), 60);
+  pill->outline = Color{1, 1, 1, 0.16f};
+  pill->outlineWidth = 4;
+  ImageBox(&pill->gameObject(), "Coin", kLeft, {62, 2}, {110, 110}, hudart::Icon("coin", 110));
+  return Text(&pill->gameObject(), "Value", kLeft, {265, 0}, {280, 120}, "0", 64);
+}
+
 namespace resultart {
 
 namespace {

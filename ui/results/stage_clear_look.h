@@ -55,6 +55,10 @@ struct ResultCardLook {
 };
 ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look);
 
+// The player's gold total in a pill at the top edge of a result screen, over the HUD's stage
+// title; returns its number.
+UIText* BuildGoldTotal(GameObject& root);
+
 namespace resultart {
 
 // A confetti piece: shape 0 a ribbon strip, 1 a dot, 2 a small star; in colour `tone` of
