@@ -6,7 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/art.h"
 #include "engine/ui/button.h"
-#include "ui/hud/hud_widgets.h"
+#include "ui/kit/widgets.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/stage_clear_look.h"
 

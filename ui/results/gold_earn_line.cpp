@@ -4,7 +4,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
-#include "ui/hud/hud_art.h"
+#include "ui/kit/art.h"
 #include "ui/results/stage_clear_look.h"
 
 namespace bf {
