@@ -25,13 +25,24 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 std::string VersionText() { return std::string("brimful ") + BF_VERSION_TEXT + "\n"; }
 
+uint64_t LaunchSeed(const Options& options, uint64_t clockTicks) {
+  if (options.seedGiven || options.headless) return options.seed;
+  // Spread the clock's low bits over the whole seed; never 0, which reads as "unseeded".
+  uint64_t z = clockTicks + 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  return z ? z : 1;
+}
+
 std::string HelpText() {
   return "usage: brimful [options]\n"
          "  --help              show this text\n"
          "  --version           show the game's version\n"
          "  --headless          run without a window: fixed 1/60 s frames, no sound\n"
          "  --frames N          stop after N frames\n"
-         "  --seed N            seed of the random generator (default 1)\n"
+         "  --seed N            seed of the random generator (default: from the clock\n"
+         "                      in a window, 1 with --headless)\n"
          "  --data-dir DIR      where the save and settings live (default\n"
          "                      $XDG_DATA_HOME/brimful or ~/.local/share/brimful)\n"
          "  --screenshot FILE   after the last frame, write it to FILE as PNG\n"
@@ -71,6 +82,7 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
         return fail("--frames needs a number of frames, got '" + v + "'");
     } else if (a == "--seed") {
       if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a whole number, got '" + v + "'");
+      o.seedGiven = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return fail("--data-dir needs a directory");
     } else if (a == "--screenshot") {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -93,13 +94,25 @@ bool WriteShot(const Canvas& canvas, const std::string& path) {
 
 }  // namespace
 
+std::string UnseenWindowReason(const std::string& chosenDriver, const std::string& display,
+                               const std::string& waylandDisplay, const std::string& openedDriver) {
+  if (!chosenDriver.empty()) return "";
+  if (openedDriver.empty())
+    return display.empty() && waylandDisplay.empty() ? "no display (DISPLAY and WAYLAND_DISPLAY are not set)" : "";
+  if (openedDriver == "offscreen" || openedDriver == "dummy")
+    return "no display (SDL fell back to its " + openedDriver + " driver)";
+  return "";
+}
+
 Vec2 ScriptPointToScreen(const ScriptEvent& e, int screenHeight) {
   if (!e.world) return {e.position.x, static_cast<float>(screenHeight) - e.position.y};
   Camera* cam = Camera::main();
   return cam ? cam->WorldToScreenPoint(e.position) : e.position;
 }
 
-int RunGame(const Options& options, const SceneBuilder& build) {
+int RunGame(const Options& given, const SceneBuilder& build) {
+  Options options = given;
+  options.seed = LaunchSeed(given, static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   AppContext ctx;
   ctx.options = options;
   Script script;
@@ -121,12 +134,30 @@ int RunGame(const Options& options, const SceneBuilder& build) {
   int height = options.windowHeight ? options.windowHeight : ctx.settings.windowHeight();
   if (width < 100 || height < 100) width = 540, height = 960;
 
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  auto unseen = [&](const std::string& driver) {
+    return UnseenWindowReason(env("SDL_VIDEODRIVER"), env("DISPLAY"), env("WAYLAND_DISPLAY"), driver);
+  };
+  if (!options.headless && !unseen("").empty()) {
+    std::fprintf(stderr, "brimful: cannot open a window: %s; try --headless\n", unseen("").c_str());
+    return 2;
+  }
   Window window;
   if (!options.headless && !window.Open("Brimful", width, height)) {
     std::fprintf(stderr, "brimful: cannot open a window (%s); try --headless\n", SDL_GetError());
     return 1;
   }
-  if (window.isOpen()) width = window.width(), height = window.height();
+  if (window.isOpen()) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (std::string why = unseen(driver ? driver : "?"); !why.empty()) {
+      std::fprintf(stderr, "brimful: cannot open a window: %s; try --headless\n", why.c_str());
+      return 2;
+    }
+    width = window.width(), height = window.height();
+  }
 
   Scene scene(options.seed);
   scene.GetService<AudioService>().Configure(options.headless, ctx.settings.soundDevice());

@@ -31,6 +31,13 @@ void InstallServices(Scene& scene, AppContext& ctx, bool windowed);
 // Runs the program as the options say; returns the exit code (2: bad input).
 int RunGame(const Options& options, const SceneBuilder& build = BuildMainScene);
 
+// With no display SDL falls back to drivers that draw nowhere; a window there would run
+// unseen, burning a core. Why a window would be unseen ("" when it is fine): before opening
+// (openedDriver empty) no DISPLAY nor WAYLAND_DISPLAY; after, SDL's offscreen or dummy
+// driver. Never refused when the user chose a driver (SDL_VIDEODRIVER).
+std::string UnseenWindowReason(const std::string& chosenDriver, const std::string& display,
+                               const std::string& waylandDisplay, const std::string& openedDriver);
+
 // Pixels of a script point: window pixels top-left, or world metres through the main camera.
 Vec2 ScriptPointToScreen(const ScriptEvent& e, int screenHeight);
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,35 @@ Mixer& TheMixer() {
 constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 256;
 
+// ALSA writes a line of its own for every step of looking for a card that is not there
+// (nine on a machine without sound). While the output opens it is kept quiet, so a missing
+// device is the one line of AcquireMixer. The library is the one SDL loads itself.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaHush {
+ public:
+  AlsaHush() {
+    lib_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib_) lib_ = dlopen("libasound.so.2", RTLD_NOW);
+    if (lib_) set_ = reinterpret_cast<Setter>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(&QuietAlsa);
+  }
+  ~AlsaHush() {
+    if (set_) set_(nullptr);  // ALSA's own handler again
+    if (lib_) dlclose(lib_);
+  }
+  AlsaHush(const AlsaHush&) = delete;
+  AlsaHush& operator=(const AlsaHush&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using Setter = int (*)(Handler);
+  void* lib_ = nullptr;
+  Setter set_ = nullptr;
+};
+
 bool OpenMixer(const char* device, std::string& why) {
+  AlsaHush hush;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
     return false;
@@ -69,7 +98,7 @@ AudioService::Output AcquireMixer(bool headless, const std::string& device) {
       const char* driver = SDL_GetCurrentAudioDriver();
       out = driver && std::strcmp(driver, "dummy") == 0 ? Output::Silent : Output::Device;
     } else {
-      std::fprintf(stderr, "audio: no sound output (%s); playing silently\n", why.c_str());
+      std::fprintf(stderr, "audio: no sound device (%s); playing silently\n", why.c_str());
     }
   }
   if (out == Output::None) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "app/game_app.h"
 #include "app/script.h"
 
 namespace bf {
@@ -21,6 +22,42 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(r.options.scriptPath, "s.txt");
   EXPECT_EQ(r.options.windowWidth, 720);
   EXPECT_EQ(r.options.windowHeight, 1280);
+}
+
+// A window draws afresh each launch; headless runs and a given --seed repeat.
+TEST(CommandLine, LaunchSeedComesFromTheClockOnlyInAWindowWithoutSeed) {
+  auto opts = [](std::vector<std::string> args) { return ParseCommandLine(args).options; };
+  const Options window = opts({});
+  EXPECT_FALSE(window.seedGiven);
+  const uint64_t a = LaunchSeed(window, 1000), b = LaunchSeed(window, 1001);
+  EXPECT_NE(a, b) << "two launches a tick apart draw differently";
+  EXPECT_NE(a, window.seed);
+  EXPECT_EQ(LaunchSeed(window, 1000), a) << "the same clock gives the same seed";
+  EXPECT_NE(LaunchSeed(window, 0), 0u);
+
+  const struct {
+    std::vector<std::string> args;
+    uint64_t seed;
+  } fixed[] = {{{"--headless"}, 1}, {{"--headless", "--seed", "9"}, 9}, {{"--seed", "9"}, 9}, {{"--seed", "1"}, 1}};
+  for (const auto& c : fixed)
+    for (uint64_t clock : {0ull, 12345ull, 987654321987ull})
+      EXPECT_EQ(LaunchSeed(opts(c.args), clock), c.seed) << c.args.size() << " args, clock " << clock;
+}
+
+TEST(Window, OnlyASeenDriverOpensUnlessTheUserChoseOne) {
+  const struct {
+    const char *chosen, *display, *wayland, *opened;
+    bool unseen;
+  } cases[] = {
+      {"", "", "", "", true},            // nothing to show on: refused before SDL starts
+      {"", ":0", "", "", false},         {"", "", "wayland-0", "", false},
+      {"", ":0", "", "x11", false},      {"", ":0", "", "offscreen", true},
+      {"", ":0", "", "dummy", true},     {"dummy", "", "", "", false},
+      {"offscreen", "", "", "offscreen", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UnseenWindowReason(c.chosen, c.display, c.wayland, c.opened).empty(), !c.unseen)
+        << "chosen '" << c.chosen << "' display '" << c.display << "' opened '" << c.opened << "'";
 }
 
 TEST(CommandLine, WrongOptionsGiveOneLine) {

@@ -88,6 +88,18 @@ TEST_F(Program, DrawingEveryFrameGivesTheSamePictureAndCountsItsFrames) {
   }
 }
 
+// A window with no display would run unseen: one line, code 2, at once.
+TEST_F(Program, WindowWithoutADisplayIsOneLineAndCode2) {
+  RunResult r = Brimful("--frames 600" + DataDir(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  // A driver the user chose is theirs: the same start runs its frames.
+  r = Brimful("--frames 30" + DataDir(), "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(Program, BadInputIsOneLineAndCode2) {
   fs::path badScript = dir / "bad.txt";
   std::ofstream(badScript) << "10 tap 1 2\nsoon tap 3 4\n";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -286,18 +287,27 @@ TEST_F(AudioTest, WavFilesLoadThroughTheMixerAndBadFilesSayWhy) {
 TEST(AudioOutput, AnUnusableDriverFallsBackToSilence) {
   const char* old = std::getenv("SDL_AUDIODRIVER");
   std::string saved = old ? old : "";
-  for (const char* driver : {"dummy", "no-such-driver"}) {
+  // "alsa" on a machine without a card: ALSA's own lines are kept back, one line says so.
+  for (const char* driver : {"dummy", "no-such-driver", "alsa"}) {
     SCOPED_TRACE(driver);
     setenv("SDL_AUDIODRIVER", driver, 1);
     Scene scene;
     AudioService& audio = scene.GetService<AudioService>();
     audio.Configure(false);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(audio.Open(), AudioService::Output::Silent);
+    const AudioService::Output out = audio.Open();
     std::string err = testing::internal::GetCapturedStderr();
-    if (std::string(driver) == "dummy") {
+    if (std::string(driver) == "alsa") {
+      EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+      if (out != AudioService::Output::Device) {
+        EXPECT_NE(err.find("playing silently"), std::string::npos) << err;
+      }
+    } else if (std::string(driver) == "dummy") {
+      EXPECT_EQ(out, AudioService::Output::Silent);
       EXPECT_EQ(err, "");
     } else {
+      EXPECT_EQ(out, AudioService::Output::Silent);
       EXPECT_NE(err.find("playing silently"), std::string::npos) << err;
     }
     AudioSource* s = scene.CreateObject("s")->AddComponent<AudioSource>();

@@ -42,6 +42,21 @@ TEST(Hud, MarkersSitAtTheirRatesAlongTheGauge) {
   EXPECT_FLOAT_EQ(b.ui->starRate(1), 0.7f);
 }
 
+// Every count of a stage's 100 particles reads as itself: a float share floors 53 to 52.
+TEST(Hud, PercentTextIsTheWholeCountForEveryCountOfAStage) {
+  BareHud b;
+  b.ui->particleLeft = b.scene.CreateObject("Percent")->AddComponent<UIText>();
+  for (int count = 0; count <= 100; ++count) {
+    b.ui->ParticlesLeft(count, 100);
+    EXPECT_EQ(b.ui->particleLeft->text, std::to_string(count) + "%");
+  }
+  // Other totals round down; no total at all reads 0.
+  const struct {
+    int count, total, percent;
+  } cases[] = {{2, 3, 66}, {1, 3, 33}, {199, 200, 99}, {7, 0, 0}, {5, -4, 0}, {2147483647, 2147483647, 100}};
+  for (const auto& c : cases) EXPECT_EQ(WholePercent(c.count, c.total), c.percent) << c.count << "/" << c.total;
+}
+
 TEST(Hud, GaugeWidthAndPercentFollowTheCount) {
   HudScene h(3);
   h.Frames(1);

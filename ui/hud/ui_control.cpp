@@ -70,6 +70,12 @@ std::string Num(int v) { return std::to_string(v); }
 UserData& User() { return DataControl::USER_DATA; }
 }  // namespace
 
+int WholePercent(int count, int total) {
+  // In integers: a float share of 53 / 100 floors to 52.
+  if (total <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(count) * 100 / total);
+}
+
 // ---- journal ------------------------------------------------------------------------------
 
 void UIControl::Record(const std::string& call) {
@@ -137,7 +143,7 @@ void UIControl::ParticlesLeft(int _curParticles, int _maxParticles) {
   const float W = particleGaugeInitsize.x, H = particleGaugeInitsize.y;
   if (particlesGauge)
     if (RectTransform* rt = particlesGauge->rectTransform()) rt->sizeDelta = {r * W, H};
-  if (particleLeft) particleLeft->text = std::to_string(static_cast<int>(std::floor(r * 100))) + "%";
+  if (particleLeft) particleLeft->text = std::to_string(WholePercent(_curParticles, _maxParticles)) + "%";
 }
 
 void UIControl::RefreshStars(int _particles, int _maxparticles) {

@@ -205,6 +205,8 @@ class UIControl : public Copyable<UIControl> {
 // The fixed-point text of a number with one decimal, rounding halves away from zero
 // (12.34 -> "12.3", 0 -> "0.0", 0.25 -> "0.3").
 std::string FormatF1(double value);
+// The whole percent of count out of total, rounded down (0 when total is not positive).
+int WholePercent(int count, int total);
 // A float as its shortest general text ("0.6", "1", "12.5").
 std::string FormatGeneral(float value);
 
