@@ -161,7 +161,8 @@ int RunGame(const Options& given, const SceneBuilder& build) {
 
   Scene scene(options.seed);
   scene.GetService<AudioService>().Configure(options.headless, ctx.settings.soundDevice());
-  scene.GetService<Device>().headless = options.headless;
+  Device& device = scene.GetService<Device>();
+  device.headless = options.headless;
   InstallServices(scene, ctx, window.isOpen());
   Input& input = scene.GetService<Input>();
   RenderService& render = scene.GetService<RenderService>();
@@ -193,8 +194,9 @@ int RunGame(const Options& given, const SceneBuilder& build) {
       stats.Begin();
       scene.Tick(kHeadlessFrame);
       stats.End(drawThisFrame);
+      if (device.quitRequested()) break;
     }
-    if (frames == 0 && !options.screenshot.empty()) render.Render(canvas);
+    if ((frames == 0 || device.quitRequested()) && !options.screenshot.empty()) render.Render(canvas);
     report("headless");
     return WriteShot(canvas, options.screenshot) ? 0 : 1;
   }
@@ -212,7 +214,7 @@ int RunGame(const Options& given, const SceneBuilder& build) {
       }
       Deliver(input, e);
     }
-    if (quit) break;
+    if (quit || device.quitRequested()) break;
     player.Deliver(input, f, height);
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/platform/ad_sdk_ui.h"
+#include "engine/platform/back.h"
 #include "engine/platform/settings.h"
 
 namespace bf {
@@ -198,6 +199,11 @@ void HouseAdSdk::OnShow(Ad& ad) {
       case AdKind::Banner: BuildBanner(v, r, creative); break;
     }
   });
+  // Back closes a full-screen ad as its cross does: a video closed before its end pays nothing.
+  if (full) root->AddComponent<BackHandler>()->onBack = [this, id = ad.id()] {
+    CloseByPlayer(id);
+    return true;
+  };
   v.root = root;
   views_.push_back(v);
   if (ad.kind() != AdKind::Banner) ReportShown(ad);

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/platform/ad_sdk_ui.h"
+#include "engine/platform/back.h"
 #include "engine/platform/settings.h"
 
 namespace bf {
@@ -43,6 +44,11 @@ ConsentPrompt* ConsentPrompt::Open(Scene& scene, Settings* settings, std::functi
     ConsentPrompt* p = prompt;
     prompt->agree = PillButton(*card, "Agree", {0.5f, 0}, {0, 200}, {560, 130}, "Agree", pal::kGreen,
                                Color::White(), [p] { p->Answer(true); });
+    // Back is "Not now": personalised ads stay off until the player says yes.
+    root.AddComponent<BackHandler>()->onBack = [p] {
+      p->Answer(false);
+      return true;
+    };
     prompt->notNow = PillButton(*card, "NotNow", {0.5f, 0}, {0, 60}, {560, 110}, "Not now",
                                 pal::kMuted.WithAlpha(0.18f), pal::kInk, [p] { p->Answer(false); });
   });

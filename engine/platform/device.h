@@ -59,6 +59,13 @@ class Device : public Service {
   // Collects finished openers; with wait, waits for all of them.
   void ReapOpeners(bool wait);
 
+  // The player asked to leave (the quit question's answer): the program's loop ends after
+  // this frame, as when the window is closed.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // For a tool that must play all its frames (the monkey): the request is dropped.
+  void DeclineQuit() { quitRequested_ = false; }
+
   // Runtime permissions: a desktop grants everything.
   bool IsPermissionGranted(const std::string& name) const;
   using PermissionResult = std::function<void(const std::string& name)>;
@@ -88,6 +95,7 @@ class Device : public Service {
   void Haptic(HapticKind kind);
 
   int hapticCounts_[3] = {0, 0, 0};
+  bool quitRequested_ = false;
   std::vector<std::string> openedUrls_;
   std::vector<int> openers_;  // pids not yet collected
   std::vector<std::string> requestedPermissions_;

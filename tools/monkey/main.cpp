@@ -220,7 +220,12 @@ class Monkey {
   }
 
   // Once a frame, at its end: the record in memory keeps its rules.
-  void Check(Scene&) {
+  void Check(Scene& scene) {
+    // Leaving from the quit question would end the run early: the monkey plays on.
+    if (Device& device = scene.GetService<Device>(); device.quitRequested()) {
+      ++f_.seen["quit asked"];
+      device.DeclineQuit();
+    }
     if (ResourceControl::_instance) f_.stageCount = static_cast<int>(ResourceControl::_instance->stageList.size());
     f_.frames = frame_;
     if (frame_ == 1 && DataControl::_instance) f_.keptKey = DataControl::_instance->keptUnreadableKey();

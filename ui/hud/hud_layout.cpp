@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/resource_control.h"
+#include "engine/platform/back.h"
 #include "engine/render/art.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_mask.h"
@@ -14,6 +15,7 @@
 #include "ui/hud/ui_control.h"
 #include "ui/kit/widgets.h"
 #include "ui/hud/popup_standins.h"
+#include "ui/hud/quit_prompt.h"
 #include "ui/hud/screen_fit.h"
 #include "ui/hud/stage_list.h"
 #include "ui/results/endless_result.h"
@@ -402,6 +404,10 @@ Hud AddHud(Scene& scene, GameObject* parent) {
   ui->infinitePage = MakeEndlessResultTemplate();
   ui->shop = MakeCollectionStandIn();
   ui->gachaPrefab = MakeGiftBoxStandIn();
+  ui->quitPrompt = MakeQuitPromptTemplate();
+  auto* back = canvas->AddComponent<BackHandler>();
+  back->priority = UIControl::kBackPriority;
+  back->onBack = [] { return UIControl::_instance && UIControl::_instance->Back(); };
   return out;
 }
 

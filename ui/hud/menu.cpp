@@ -330,4 +330,31 @@ void UIControl::ShowGacha() {
   OpenPopup(gachaPrefab);
 }
 
+// ---- back -----------------------------------------------------------------------------------------
+
+bool UIControl::Back() {
+  Entry e(*this, "Back()");
+  if (isShown) {
+    HideOptionIngame();
+    return true;
+  }
+  if (isShown2) {
+    HideOption();
+    return true;
+  }
+  const bool onList = stageList && stageList->activeInHierarchy();
+  const bool onTitle = gameStarter && gameStarter->activeInHierarchy();
+  if (onList || onTitle) {
+    AskQuit();
+    return true;
+  }
+  Out();
+  return true;
+}
+
+void UIControl::AskQuit() {
+  Entry e(*this, "AskQuit()");
+  OpenPopup(quitPrompt);
+}
+
 }  // namespace bf

@@ -7,6 +7,7 @@
 
 #include "data/data_control.h"
 #include "engine/core/scene.h"
+#include "engine/platform/back.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "game/game_control.h"
@@ -77,6 +78,11 @@ Template Card(const std::string& name, const std::string& title, const std::stri
                                  }});
             }
             BuildCard(root, title, line, buttons);
+            // Back takes the first way out, as its button does.
+            root.AddComponent<BackHandler>()->onBack = [screen = Ref<GameObject>(&root), way = ways.front().second] {
+              if (T* t = screen ? screen->GetComponent<T>() : nullptr) (t->*way)();
+              return true;
+            };
           }};
 }
 

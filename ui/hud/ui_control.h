@@ -70,6 +70,7 @@ class UIControl : public Copyable<UIControl> {
   Ref<GameObject> popupParent;
   Ref<GameObject> stageList;
   Template stageClear, stageFailed, infinitePage, shop, gachaPrefab;
+  Template quitPrompt;  // asked before the game closes
   std::vector<Ref<UIImage>> vibeIcon;
   Sprite vibeOnSprite, vibeOffSprite;
   std::vector<Ref<UIImage>> soundIcon;
@@ -145,6 +146,14 @@ class UIControl : public Copyable<UIControl> {
   void OpenInfiniteResult(float _currentdist, bool _isNewRecord);
   void ShowCollection();
   void ShowGacha();
+
+  // ---- back (Escape) ----
+  // What back means when no popup is on top: fold open options; in play, leave for the
+  // stage list the way the Home button does; on the stage list or the title, ask before
+  // leaving the game. Popups take back first with their own BackHandler.
+  bool Back();
+  void AskQuit();
+  static constexpr int kBackPriority = -100;  // under every popup of the HUD's canvas
 
   // Hooks.
   void OnCreate() override;

@@ -1,5 +1,7 @@
 #include "ui/results/free_gift.h"
 
+#include "engine/platform/back.h"
+
 #include "data/catalogue_records.h"
 #include "data/resource_control.h"
 #include "engine/core/scene.h"
@@ -155,6 +157,12 @@ UI_freeGift* BuildFreeGiftPopup(GameObject& screen) {
              [self] {
                if (self) self->CloseFreeGift();
              });
+
+  // Back closes the gift first; the popup is inactive (and so not asked) while closed.
+  popup->AddComponent<BackHandler>()->onBack = [self] {
+    if (self) self->CloseFreeGift();
+    return true;
+  };
 
   // Two cannons at the card's sides and a pop behind the gift.
   gift->particle.push_back(Confetti(popup, "ConfettiLeft", {-400, -120}, 72, 36, {900, 1700}));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/platform/back.h"
 #include "engine/ui/button.h"
 #include "ui/kit/widgets.h"
 #include "ui/results/stage_clear.h"
@@ -127,6 +128,11 @@ Template MakeStageClearTemplate() {
             // The gold total sits over the HUD's stage title, hiding it.
             sc->myGold = BuildGoldTotal(root);
 
+            // Back leaves for the stage list as the Home button does (not while it opens).
+            root.AddComponent<BackHandler>()->onBack = [f = OnScreen(sc, &UI_stageClear::ToTitle)] {
+              f();
+              return true;
+            };
             BuildStars(frame, sc);
             BuildRewardSpace(frame, sc);
             BuildGold(frame, sc);
