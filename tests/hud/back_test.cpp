@@ -8,6 +8,7 @@
 #include "tests/hud/hud_scene.h"
 #include "ui/hud/popup_standins.h"
 #include "ui/hud/quit_prompt.h"
+#include "ui/results/endless_result.h"
 #include "ui/results/free_gift.h"
 #include "ui/results/stage_clear.h"
 #include "ui/results/stage_failed.h"
@@ -113,6 +114,17 @@ TEST(BackKey, ResultScreensLeaveForTheStageListAndTheGiftClosesFirst) {
   EXPECT_FALSE(failed);
   EXPECT_TRUE(h.ui().stageList->activeSelf());
   EXPECT_FALSE(h.play.game->isGamePlayable);
+
+  // The endless result: back is its way to the stage list.
+  h.ui().HideStageList();
+  h.ui().OpenInfiniteResult(42.0f, false);
+  Ref<UI_endlessResult> endless(OnTop<UI_endlessResult>(h));
+  ASSERT_TRUE(endless);
+  h.Seconds(3);
+  Back(h);
+  h.Seconds(1);
+  EXPECT_FALSE(endless);
+  EXPECT_TRUE(h.ui().stageList->activeSelf());
 }
 
 TEST(BackKey, OtherPopupsCloseByTheirFirstWayOut) {

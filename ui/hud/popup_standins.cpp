@@ -7,11 +7,11 @@
 
 #include "data/data_control.h"
 #include "engine/core/scene.h"
-#include "engine/platform/back.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "game/game_control.h"
 #include "ui/hud/ui_control.h"
+#include "ui/kit/popup.h"
 #include "ui/kit/widgets.h"
 
 namespace bf {
@@ -79,10 +79,9 @@ Template Card(const std::string& name, const std::string& title, const std::stri
             }
             BuildCard(root, title, line, buttons);
             // Back takes the first way out, as its button does.
-            root.AddComponent<BackHandler>()->onBack = [screen = Ref<GameObject>(&root), way = ways.front().second] {
+            BackTakes(root, [screen = Ref<GameObject>(&root), way = ways.front().second] {
               if (T* t = screen ? screen->GetComponent<T>() : nullptr) (t->*way)();
-              return true;
-            };
+            });
           }};
 }
 

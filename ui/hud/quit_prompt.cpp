@@ -1,20 +1,16 @@
 #include "ui/hud/quit_prompt.h"
 
 #include "engine/core/scene.h"
-#include "engine/platform/back.h"
 #include "engine/platform/device.h"
-#include "ui/hud/hud_widgets.h"
-#include "ui/hud/ui_control.h"
+#include "ui/kit/popup.h"
+#include "ui/kit/widgets.h"
 
 namespace bf {
 
 using namespace widgets;
 namespace hc = hudcolor;
 
-void UI_quitPrompt::OnCreate() {
-  UIControl* ui = UIControl::_instance;
-  if (ui && ui->popupParent) gameObject().SetParent(ui->popupParent.Get(), false);
-}
+void UI_quitPrompt::OnCreate() { AttachToPopupLayer(gameObject()); }
 
 void UI_quitPrompt::Stay() {
   if (gameObject().IsAlive()) scene().Destroy(&gameObject());
@@ -30,11 +26,7 @@ Template MakeQuitPromptTemplate() {
             root.AddComponent<RectTransform>()->StretchToParent();
             root.AddComponent<UIImage>()->color = hc::kShade;  // takes the taps meant for the list
             auto* prompt = root.AddComponent<UI_quitPrompt>();
-            Ref<UI_quitPrompt> self(prompt);
-            root.AddComponent<BackHandler>()->onBack = [self] {
-              if (self) self->Stay();
-              return true;
-            };
+            BackTakes(root, OnScreen(prompt, &UI_quitPrompt::Stay));
             RoundedImage* card =
                 Panel(&root, "Card", kCenter, {0, 0}, {820, 560}, Color::White(), Color::Bytes(226, 234, 248), 56);
             GameObject* c = &card->gameObject();
@@ -42,13 +34,9 @@ Template MakeQuitPromptTemplate() {
             Text(c, "Line", kTop, {0, -210}, {760, 70}, "Your stars and cups are saved.", 42,
                  Color::Bytes(80, 92, 120), false);
             PushButton(c, "Stay", kBottom, {-175, 120}, {330, 150}, hc::kGreenTop, hc::kGreenBottom, "", "STAY", 60,
-                       [self] {
-                         if (self) self->Stay();
-                       });
+                       OnScreen(prompt, &UI_quitPrompt::Stay));
             PushButton(c, "Leave", kBottom, {175, 120}, {330, 150}, hc::kGreyTop, hc::kGreyBottom, "", "LEAVE", 60,
-                       [self] {
-                         if (self) self->Leave();
-                       });
+                       OnScreen(prompt, &UI_quitPrompt::Leave));
           }};
 }
 

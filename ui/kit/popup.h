@@ -12,6 +12,11 @@ class GameObject;
 // Moves a screen under the HUD's popup layer, keeping its local layout (nothing without a HUD).
 void AttachToPopupLayer(GameObject& screen);
 
+// Back (Escape) takes this way out of the screen, as the phone's back button would. The
+// press counts as used even when the way out ignores it (a screen still opening), so it
+// never falls through to the screen below. See engine/platform/back.h.
+void BackTakes(GameObject& screen, std::function<void()> wayOut);
+
 // A button's action: an operation of its screen, skipped once the screen is gone.
 template <class T>
 std::function<void()> OnScreen(T* screen, void (T::*op)()) {

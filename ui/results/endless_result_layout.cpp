@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/art.h"
 #include "engine/ui/button.h"
+#include "ui/kit/popup.h"
 #include "ui/kit/widgets.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/stage_clear_look.h"
@@ -110,6 +111,7 @@ Template MakeEndlessResultTemplate() {
             GameObject* frame = &parts.card->gameObject();
 
             er->myGold = BuildGoldTotal(root);
+            BackTakes(root, OnScreen(er, &UI_endlessResult::Out));
 
             BuildDepth(frame, er);
             BuildRank(frame, er);

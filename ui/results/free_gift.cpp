@@ -1,6 +1,5 @@
 #include "ui/results/free_gift.h"
 
-#include "engine/platform/back.h"
 
 #include "data/catalogue_records.h"
 #include "data/resource_control.h"
@@ -8,6 +7,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui/kit/art.h"
+#include "ui/kit/popup.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/prize_art.h"
 #include "ui/results/reward_panel.h"
@@ -159,10 +159,7 @@ UI_freeGift* BuildFreeGiftPopup(GameObject& screen) {
              });
 
   // Back closes the gift first; the popup is inactive (and so not asked) while closed.
-  popup->AddComponent<BackHandler>()->onBack = [self] {
-    if (self) self->CloseFreeGift();
-    return true;
-  };
+  BackTakes(*popup, OnScreen(gift, &UI_freeGift::CloseFreeGift));
 
   // Two cannons at the card's sides and a pop behind the gift.
   gift->particle.push_back(Confetti(popup, "ConfettiLeft", {-400, -120}, 72, 36, {900, 1700}));

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/game_object.h"
-#include "engine/platform/back.h"
 #include "engine/ui/button.h"
+#include "ui/kit/popup.h"
 #include "ui/kit/widgets.h"
 #include "ui/results/stage_clear.h"
 #include "ui/results/stage_clear_look.h"
@@ -129,10 +129,7 @@ Template MakeStageClearTemplate() {
             sc->myGold = BuildGoldTotal(root);
 
             // Back leaves for the stage list as the Home button does (not while it opens).
-            root.AddComponent<BackHandler>()->onBack = [f = OnScreen(sc, &UI_stageClear::ToTitle)] {
-              f();
-              return true;
-            };
+            BackTakes(root, OnScreen(sc, &UI_stageClear::ToTitle));
             BuildStars(frame, sc);
             BuildRewardSpace(frame, sc);
             BuildGold(frame, sc);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/core/game_object.h"
-#include "engine/platform/back.h"
 #include "engine/render/art.h"
 #include "engine/ui/button.h"
+#include "ui/kit/popup.h"
 #include "ui/kit/widgets.h"
 #include "ui/results/stage_clear_look.h"
 #include "ui/results/stage_failed.h"
@@ -75,10 +75,7 @@ Template MakeStageFailedTemplate() {
             cup->raycastTarget = false;
             Text(frame, "Line", kCenter, {0, -170}, {800, 70}, "So close! Try again?", 44, hc::kInk, false);
 
-            root.AddComponent<BackHandler>()->onBack = [f = OnScreen(sf, &UI_stageFailed::ToTitle)] {
-              f();
-              return true;
-            };
+            BackTakes(root, OnScreen(sf, &UI_stageFailed::ToTitle));
             PushButton(frame, "Back", kBottom, {-250, 150}, {190, 190}, hc::kBlueTop, hc::kBlueBottom, "home", "", 0,
                        OnScreen(sf, &UI_stageFailed::ToTitle));
             PushButton(frame, "Retry", kBottom, {110, 150}, {500, 190}, hc::kGreenTop, hc::kGreenBottom, "replay",
