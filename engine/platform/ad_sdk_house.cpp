@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/platform/ad_keep_clear.h"
 #include "engine/platform/ad_sdk_ui.h"
 #include "engine/platform/back.h"
 #include "engine/platform/settings.h"
@@ -108,6 +109,7 @@ void HouseAdSdk::Update(double now) {
     View& v = views_[i];
     auto ad = v.ad.lock();
     if (ad && ad->kind() == AdKind::Rewarded) UpdateRewarded(v, *ad);
+    if (v.panel) PlaceNative(v);
   }
 }
 
@@ -205,6 +207,7 @@ void HouseAdSdk::OnShow(Ad& ad) {
     return true;
   };
   v.root = root;
+  if (v.panel) PlaceNative(v);
   views_.push_back(v);
   if (ad.kind() != AdKind::Banner) ReportShown(ad);
 }
@@ -349,11 +352,13 @@ void HouseAdSdk::BuildRewarded(View& v, GameObject& root, int creative) {
   v.closeImage->color = Color::White();
 }
 
-void HouseAdSdk::BuildNative(View& v, GameObject& root, const Ad& ad, int creative) {
+void HouseAdSdk::BuildNative(View& v, GameObject& root, const Ad& ad, int creative, bool compact) {
   const Creative& k = kCreatives[creative];
   const Vec2 screen = CanvasUnits(scene_);
   const uint64_t id = v.adId;
-  const bool big = ad.layout() == NativeLayout::Large;
+  const bool big = ad.layout() == NativeLayout::Large && !compact;
+  v.big = ad.layout() == NativeLayout::Large;
+  v.compact = compact;
   const bool top = ad.position() == AdPosition::Top;
   const bool centre = big || ad.position() == AdPosition::Centre;
 
@@ -361,6 +366,10 @@ void HouseAdSdk::BuildNative(View& v, GameObject& root, const Ad& ad, int creati
   Vec2 anchor = centre ? Vec2{0.5f, 0.5f} : (top ? Vec2{0.5f, 1} : Vec2{0.5f, 0});
   Vec2 pos = centre ? Vec2{0, 0} : (top ? Vec2{0, -16} : Vec2{0, 16});
   GameObject* panel = Place(root, "Panel", anchor, pos, size);
+  v.panel = panel;
+  v.fullSize = size;
+  v.side = centre ? static_cast<int>(ViewSide::Centre) : top ? static_cast<int>(ViewSide::Top)
+                                                             : static_cast<int>(ViewSide::Bottom);
   Rounded(*panel, big ? 48 : 32, pal::kPaper, Color::Bytes(226, 234, 250), pal::kMuted.WithAlpha(0.35f), 3);
 
   // The media (picture or icon) sits on the panel; the body holds the words and the button.
@@ -403,6 +412,46 @@ void HouseAdSdk::BuildNative(View& v, GameObject& root, const Ad& ad, int creati
   v.close = CloseButton(*panel, "Close", {1, 1}, {big ? -40.0f : -14.0f, big ? -40.0f : -14.0f}, big ? 84 : 60,
                         big ? Color::White().WithAlpha(0.9f) : pal::kMuted.WithAlpha(0.18f), pal::kInk,
                         [this, id] { CloseByPlayer(id); });
+}
+
+// A native view leaves the kept-clear areas (a result card's buttons) free: moved to the
+// free space and shrunk to fit (a big card that would shrink below kCompactBelow is drawn in
+// the small form instead), hidden only when no room is left at all.
+namespace {
+constexpr float kCompactBelow = 0.6f;
+}  // namespace
+
+void HouseAdSdk::PlaceNative(View& v) {
+  GameObject* panel = v.panel.Get();
+  if (!panel) return;
+  auto& keep = scene_.GetService<AdKeepClearService>();
+  const Vec2 screen = CanvasUnits(scene_);
+  if (keep.serial() == v.placedSerial && screen == v.placedScreen) return;
+  v.placedSerial = keep.serial();
+  v.placedScreen = screen;
+  const float ppu = PixelsPerUnit(scene_);
+  std::vector<Rect> areas;
+  for (Rect r : keep.areas()) areas.push_back({r.x / ppu, r.y / ppu, r.w / ppu, r.h / ppu});
+  const ViewPlacement at = PlaceView(screen, v.fullSize, static_cast<ViewSide>(v.side), areas);
+  if (v.big && !v.compact && at.scale < kCompactBelow) {
+    // Too little room for the big card to read: the same ad in the small view's form.
+    auto ad = v.ad.lock();
+    if (!ad) return;
+    if (GameObject* old = v.root.Get()) scene_.Destroy(old);
+    const int creative = creativeOf_.count(v.adId) ? creativeOf_[v.adId] : 0;
+    v.panel = {};
+    v.root = MakeCanvas(scene_, std::string("HouseAd ") + AdKindName(ad->kind()), kViewOrder,
+                        [&](GameObject& r) { BuildNative(v, r, *ad, creative, true); });
+    v.placedSerial = ~0ULL;
+    PlaceNative(v);
+    return;
+  }
+  auto* rt = panel->GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->pivot = {0.5f, 0.5f};
+  rt->SetAnchoredPosition(at.centre);
+  panel->transform.localScale = {at.scale, at.scale};
+  panel->SetActive(at.visible);
 }
 
 void HouseAdSdk::BuildBanner(View& v, GameObject& root, int creative) {

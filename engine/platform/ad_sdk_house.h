@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/platform/ad_sdk.h"
@@ -77,9 +78,18 @@ class HouseAdSdk : public AdSdk {
     Ref<UIImage> ring, liquid, closeImage;
     double shownAt = 0;
     bool paid = false;
+    // Native views: the panel, its full size and the side asked for, and what it was
+    // last placed against (the kept-clear areas and the screen).
+    Ref<GameObject> panel;
+    Vec2 fullSize;
+    int side = 0;
+    bool big = false, compact = false;  // compact: a big view redrawn small for want of room
+    uint64_t placedSerial = ~0ULL;
+    Vec2 placedScreen;
   };
 
   void CompleteLoads();
+  void PlaceNative(View& v);
   void UpdateRewarded(View& v, Ad& ad);
   View* Find(const Ad& ad);
   const View* Find(const Ad& ad) const;
@@ -90,7 +100,7 @@ class HouseAdSdk : public AdSdk {
 
   void BuildInterstitial(View& v, GameObject& root, int creative);
   void BuildRewarded(View& v, GameObject& root, int creative);
-  void BuildNative(View& v, GameObject& root, const Ad& ad, int creative);
+  void BuildNative(View& v, GameObject& root, const Ad& ad, int creative, bool compact = false);
   void BuildBanner(View& v, GameObject& root, int creative);
 
   Scene& scene_;

@@ -130,6 +130,7 @@ Template MakeStageClearTemplate() {
 
             // Back leaves for the stage list as the Home button does (not while it opens).
             BackTakes(root, OnScreen(sc, &UI_stageClear::ToTitle));
+            KeepAdsClear(root, {0, 0}, kFrameSize);
             BuildStars(frame, sc);
             BuildRewardSpace(frame, sc);
             BuildGold(frame, sc);

@@ -5,6 +5,7 @@
 
 #include "data/data_control.h"
 #include "data/resource_control.h"
+#include "engine/platform/ad_keep_clear.h"
 #include "engine/render/art.h"
 #include "engine/ui/rect_mask.h"
 #include "game/game_control.h"
@@ -69,12 +70,19 @@ ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look) {
   return out;
 }
 
+void KeepAdsClear(GameObject& root, Vec2 centre, Vec2 size) {
+  // The card's shadow hangs below it.
+  widgets::Box(&root, "AdKeepClear", widgets::kCenter, centre - Vec2{0, 8}, size + Vec2{0, 16})
+      ->AddComponent<AdKeepClear>();
+}
+
 UIText* BuildGoldTotal(GameObject& root) {
   using namespace widgets;
   RoundedImage* pill = Panel(&root, "MyGold", kTop, {0, -108}, {460, 120}, Color::Bytes(40, 52, 88),
                              Color::Bytes(26, 36, 66), 60);
   pill->outline = Color{1, 1, 1, 0.16f};
   pill->outlineWidth = 4;
+  pill->gameObject().AddComponent<AdKeepClear>();  // the total the coins fly to stays in sight
   ImageBox(&pill->gameObject(), "Coin", kLeft, {62, 2}, {110, 110}, hudart::Icon("coin", 110));
   return Text(&pill->gameObject(), "Value", kLeft, {265, 0}, {280, 120}, "0", 64);
 }

@@ -55,6 +55,10 @@ struct ResultCardLook {
 };
 ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look);
 
+// Keeps the native ad views off the card where it comes to rest (centre and size in canvas
+// units of the screen's root), so Retry, Next and Home are never under an ad.
+void KeepAdsClear(GameObject& root, Vec2 centre, Vec2 size);
+
 // The player's gold total in a pill at the top edge of a result screen, over the HUD's stage
 // title; returns its number.
 UIText* BuildGoldTotal(GameObject& root);

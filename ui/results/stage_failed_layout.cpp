@@ -76,6 +76,7 @@ Template MakeStageFailedTemplate() {
             Text(frame, "Line", kCenter, {0, -170}, {800, 70}, "So close! Try again?", 44, hc::kInk, false);
 
             BackTakes(root, OnScreen(sf, &UI_stageFailed::ToTitle));
+            KeepAdsClear(root, {0, UI_stageFailed::kOpenY}, {kPanelStart.x, UI_stageFailed::kOpenHeight});
             PushButton(frame, "Back", kBottom, {-250, 150}, {190, 190}, hc::kBlueTop, hc::kBlueBottom, "home", "", 0,
                        OnScreen(sf, &UI_stageFailed::ToTitle));
             PushButton(frame, "Retry", kBottom, {110, 150}, {500, 190}, hc::kGreenTop, hc::kGreenBottom, "replay",
