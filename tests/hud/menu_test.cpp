@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "game/sound_control.h"
 #include "tests/hud/hud_scene.h"
+#include "ui/collection/collection.h"
 #include "ui/hud/popup_standins.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"

@@ -1,8 +1,9 @@
 // Every analytics event of the game, written down here from the game's event table (not read
 // from the code): name, parameters, values and channel. Each row is raised the way the game
-// raises it where that code exists (start-up, ads, play time, the stage loop, the stage
-// list's free gold, the stage-clear gold video); rows whose screens are not built yet drive
-// the controller's logging operations directly, as those screens will (marked "direct").
+// raises it where that code exists (start-up, ads, play time, the stage loop, the free gold
+// of the stage list and of the collection, the stage-clear gold video); rows whose screens
+// are not built yet drive the controller's logging operations directly, as those screens
+// will (marked "direct").
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +13,7 @@
 #include "engine/platform/device.h"
 #include "game/game_control.h"
 #include "social_scene.h"
+#include "ui/collection/collection.h"
 #include "ui/hud/stage_list.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"
@@ -101,8 +103,13 @@ const std::vector<Row>& Rows() {
          DataControl::USER_DATA.infinityRecord = 37.9f;
          s.EndlessResult()->SetData(30, true, false);
        }},
-      {"ShowAD", {{"RewardAds", "Freecoins_Collection"}}, Channel::Both, "direct",
-       [](VocabScene& s) { s.StartUp(), Both(*s.social, "ShowAD", "RewardAds", "Freecoins_Collection"); }},
+      {"ShowAD", {{"RewardAds", "Freecoins_Collection"}}, Channel::Both, "real",
+       [](VocabScene& s) {
+         s.StartUp();
+         GameObject* screen = s.scene.Instantiate(MakeCollectionTemplate(), nullptr);
+         UI_collections* collection = screen->GetComponent<UI_collections>();
+         s.WatchVideoFor([collection] { collection->OnVideoButton(); });
+       }},
       {"ShowAD", {{"RewardAds", "Freecoins_StageClear"}}, Channel::Both, "real",
        [](VocabScene& s) {
          s.StartUp();

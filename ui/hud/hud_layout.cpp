@@ -14,6 +14,7 @@
 #include "ui/kit/circular_slide.h"
 #include "ui/hud/ui_control.h"
 #include "ui/kit/widgets.h"
+#include "ui/collection/collection.h"
 #include "ui/hud/popup_standins.h"
 #include "ui/hud/quit_prompt.h"
 #include "ui/hud/screen_fit.h"
@@ -35,32 +36,6 @@ constexpr float kRoundButton = 124;
 constexpr float kPagesY = 80;         // centre of the chapter pages above the screen's middle
 constexpr float kCardHeight = 1300;
 constexpr Color kCardColor = Color::Bytes(234, 243, 250);
-
-Sprite Dot(Color c) {
-  const std::string name = "hud-dot-" + std::to_string(PackPremultiplied(c));
-  auto img = ArtLibrary::Get().Shape(name, 40, 40, [c] { return art::Circle(40, ShapeStyle::Filled(c)); });
-  return Sprite::Create(img, 100, {0.5f, 0.5f}, name);
-}
-
-// A round button bound to one HUD operation.
-RoundedImage* RoundButton(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, float size,
-                          const std::string& icon, Color top, Color bottom, std::function<void()> onClick) {
-  return PushButton(parent, name, anchor, p, {size, size}, top, bottom, icon, "", 0, std::move(onClick));
-}
-
-// A dark translucent pill holding an icon and a number.
-UIText* Counter(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, const std::string& icon,
-               float reserveRight = 0) {
-  RoundedImage* pill = Panel(parent, name, anchor, p, s, hc::kPanel, hc::kPanel, s.y * 0.5f);
-  GameObject* o = &pill->gameObject();
-  const float iconSize = s.y * 0.92f;
-  ImageBox(o, "Icon", kLeft, {s.y * 0.5f, 2}, {iconSize, iconSize}, hudart::Icon(icon, static_cast<int>(iconSize)));
-  UIText* t = Text(o, "Value", kLeft, {s.y + 10, 0}, {s.x - s.y - 20 - reserveRight, s.y}, "0", s.y * 0.52f);
-  t->alignment = TextAnchor::MiddleLeft;
-  t->rectTransform()->pivot = {0, 0.5f};
-  t->gameObject().AddComponent<FitText>();
-  return t;
-}
 
 // One option button of a folding group: a white disc with an icon that fades with it.
 UIImage* OptionButton(GameObject* group, const std::string& name, const std::string& icon, float size,
@@ -240,8 +215,8 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
   dotLayout->cell = {30, 30};
   dotLayout->spacing = {22, 0};
   list->pageParent = dots;
-  list->pageOn = Dot(hc::kInk);
-  list->pageOff = Dot(hc::kInk.WithAlpha(0.28f));
+  list->pageOn = hudart::Dot(hc::kInk);
+  list->pageOff = hudart::Dot(hc::kInk.WithAlpha(0.28f));
   list->pages.emplace_back(ImageBox(dots, "Dot", kCenter, {0, 0}, {30, 30}, list->pageOff));
 
   // Top bar: stars, gold with the free-gold video, options.
@@ -402,7 +377,7 @@ Hud AddHud(Scene& scene, GameObject* parent) {
   ui->stageClear = MakeStageClearTemplate();
   ui->stageFailed = MakeStageFailedTemplate();
   ui->infinitePage = MakeEndlessResultTemplate();
-  ui->shop = MakeCollectionStandIn();
+  ui->shop = MakeCollectionTemplate();
   ui->gachaPrefab = MakeGiftBoxStandIn();
   ui->quitPrompt = MakeQuitPromptTemplate();
   auto* back = canvas->AddComponent<BackHandler>();

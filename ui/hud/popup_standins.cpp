@@ -87,9 +87,6 @@ Template Card(const std::string& name, const std::string& title, const std::stri
 
 }  // namespace
 
-Template MakeCollectionStandIn() {
-  return Card<UI_collections>("Collection", "Collection", "cups and faces", {{"Close", &UI_collections::Close}});
-}
 Template MakeGiftBoxStandIn() {
   return Card<UI_giftBox>("GiftBox", "Gift box", "three keys, three gifts", {{"Close", &UI_giftBox::Close}});
 }

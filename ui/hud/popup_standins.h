@@ -1,9 +1,9 @@
-// STAND-INS for the screens the HUD opens that are not built yet: the collection and the
-// gift box (ui/results/, ui/collection/). Each keeps
+// STAND-INS for the screens the HUD opens that are not built yet: the gift box
+// (ui/results/). Each keeps
 // the set-up operations the HUD calls, with their real names, and records them in `calls`;
 // on screen each is a plain card with its title and the way out, so play can go on.
 // (The stage-clear, stage-failed and endless result screens and the gold-earn marker are the
-// real ones of ui/results/.)
+// real ones of ui/results/, the collection the real one of ui/collection/.)
 //
 // When a real screen lands: delete its stand-in here, include its header in menu.cpp and
 // hud_layout.cpp, and give AddHud its template.
@@ -28,11 +28,9 @@ class PopupStandIn : public Component {
   void Record(std::string c) { calls.push_back(std::move(c)); }
 };
 
-// The collection and the gift box: a card that only closes.
-class UI_collections : public Copyable<UI_collections, PopupStandIn> {};
+// The gift box: a card that only closes.
 class UI_giftBox : public Copyable<UI_giftBox, PopupStandIn> {};
 
-Template MakeCollectionStandIn();
 Template MakeGiftBoxStandIn();
 
 }  // namespace bf

@@ -9,9 +9,9 @@
 #include "engine/core/scene.h"
 #include "game/game_control.h"
 #include "game/stage_control.h"
-#include "services/social_control.h"
 #include "ui/hud/ui_control.h"
 #include "ui/hud/screen_fit.h"
+#include "ui/kit/free_gold.h"
 
 namespace bf {
 
@@ -133,16 +133,7 @@ void UI_stageList::Update() {
 }
 
 void UI_stageList::Get100Gold() {
-  SocialControl* social = SocialControl::_instance;
-  if (!social) return;
-  social->ShowRewarded([self = Ref<UI_stageList>(this)](bool rewarded) {
-    if (!rewarded) return;
-    if (SocialControl* s = SocialControl::_instance) {
-      s->LogAttribution("ShowAD", "RewardAds", "Freecoins_StageList");
-      s->LogAnalytics("ShowAD", "RewardAds", "Freecoins_StageList", true);
-    }
-    Record().AddCoins(kFreeGold);
-    if (DataControl* data = DataControl::_instance) data->WriteUserData();
+  ShowFreeGoldVideo("Freecoins_StageList", kFreeGold, [self = Ref<UI_stageList>(this)] {
     if (self && self->goldcount) self->goldcount->text = std::to_string(Record().coins);
   });
 }

@@ -100,15 +100,23 @@ Sprite Pill(const std::string& name, int width, int height, Color top, Color bot
   return Sprite::Create(img, 100, {0.5f, 0.5f}, "pill:" + name);
 }
 
-Sprite Ring(int size, float radius, float width) {
-  auto img = ArtLibrary::Get().Shape("hud-ring", size, size, [=] {
+Sprite Ring(int size, float radius, float width, Color color) {
+  const std::string name = "hud-ring-" + std::to_string(size) + "-" + std::to_string(static_cast<int>(radius)) + "-" +
+                           std::to_string(static_cast<int>(width)) + "-" + std::to_string(PackPremultiplied(color));
+  auto img = ArtLibrary::Get().Shape(name, size, size, [=] {
     Canvas canvas(size, size);
     canvas.Clear(Color::Clear());
     Rect r{width * 0.5f, width * 0.5f, size - width, size - width};
-    canvas.StrokePolyline(art::RoundedRectPoints(r, radius), width, Color::White(), true);
+    canvas.StrokePolyline(art::RoundedRectPoints(r, radius), width, color, true);
     return canvas.image();
   });
   return Sprite::Create(img, 100, {0.5f, 0.5f}, "ring");
+}
+
+Sprite Dot(Color c) {
+  const std::string name = "hud-dot-" + std::to_string(PackPremultiplied(c));
+  auto img = ArtLibrary::Get().Shape(name, 40, 40, [c] { return art::Circle(40, ShapeStyle::Filled(c)); });
+  return Sprite::Create(img, 100, {0.5f, 0.5f}, name);
 }
 
 }  // namespace hudart

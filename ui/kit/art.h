@@ -60,7 +60,9 @@ Sprite TextPicture(const std::string& text, int pixelSize, Color tint = Color::W
 // A code-built rounded pill with a vertical gradient, for images that swap looks by sprite.
 Sprite Pill(const std::string& name, int width, int height, Color top, Color bottom, float radius);
 // A rounded ring (transparent inside), for selection frames.
-Sprite Ring(int size, float radius, float width);
+Sprite Ring(int size, float radius, float width, Color color = Color::White());
+// A round dot of one colour (page dots).
+Sprite Dot(Color c);
 
 }  // namespace hudart
 

@@ -79,6 +79,24 @@ RoundedImage* PushButton(GameObject* parent, const std::string& name, Vec2 ancho
 
 Button* ButtonOf(GameObject& o) { return o.GetComponent<Button>(); }
 
+RoundedImage* RoundButton(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, float size,
+                          const std::string& icon, Color top, Color bottom, std::function<void()> onClick) {
+  return PushButton(parent, name, anchor, p, {size, size}, top, bottom, icon, "", 0, std::move(onClick));
+}
+
+UIText* Counter(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, const std::string& icon,
+                float reserveRight) {
+  RoundedImage* pill = Panel(parent, name, anchor, p, s, hudcolor::kPanel, hudcolor::kPanel, s.y * 0.5f);
+  GameObject* o = &pill->gameObject();
+  const float iconSize = s.y * 0.92f;
+  ImageBox(o, "Icon", kLeft, {s.y * 0.5f, 2}, {iconSize, iconSize}, hudart::Icon(icon, static_cast<int>(iconSize)));
+  UIText* t = Text(o, "Value", kLeft, {s.y + 10, 0}, {s.x - s.y - 20 - reserveRight, s.y}, "0", s.y * 0.52f);
+  t->alignment = TextAnchor::MiddleLeft;
+  t->rectTransform()->pivot = {0, 0.5f};
+  t->gameObject().AddComponent<FitText>();
+  return t;
+}
+
 }  // namespace widgets
 
 // ---- grid ---------------------------------------------------------------------------------

@@ -40,6 +40,13 @@ RoundedImage* PushButton(GameObject* parent, const std::string& name, Vec2 ancho
                          Color bottom, const std::string& icon, const std::string& label, float fontSize,
                          std::function<void()> onClick);
 Button* ButtonOf(GameObject& o);
+// A round button with an icon.
+RoundedImage* RoundButton(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, float size,
+                          const std::string& icon, Color top, Color bottom, std::function<void()> onClick);
+// A dark translucent pill holding an icon and a number (its text, returned, shrinks to fit);
+// `reserveRight` keeps room at the right end for a button on the pill.
+UIText* Counter(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 p, Vec2 s, const std::string& icon,
+                float reserveRight = 0);
 
 }  // namespace widgets
 
