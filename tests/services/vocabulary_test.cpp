@@ -71,11 +71,6 @@ struct Row {
   std::function<void(VocabScene&)> raise;
 };
 
-void Both(SocialControl& s, const std::string& e, const std::string& p, const std::string& v) {
-  s.LogAttribution(e, p, v);
-  s.LogAnalytics(e, p, v, true);
-}
-
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"APP_START", {}, Channel::Attribution, "real", [](VocabScene& s) { s.StartUp(); }},
