@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "data/cup_art.h"
 #include "data/face_art.h"
 #include "data/resource_control.h"
 #include "data/user_data.h"
@@ -175,22 +176,76 @@ void RequireKey(const std::set<std::string>& keys, const Document& doc, const ch
   if (!keys.count(key)) doc.root().Get(list).Fail(std::string("the game needs \"") + key + "\"");
 }
 
+template <class E>
+E Named(const Node& n, std::optional<E> (*lookup)(std::string_view), std::string (*names)()) {
+  auto v = lookup(n.Text());
+  if (!v) n.Fail("\"" + n.Text() + "\" is none of " + names());
+  return *v;
+}
+
+CupShape ReadCupShape(const Node& n) {
+  n.Only({"profile", "wall", "density", "handle", "stem"});
+  CupShape s;
+  s.profile.clear();
+  for (const Node& p : n.Get("profile").Items(2)) s.profile.push_back(p.Pair(-10, 10));
+  if (n.Has("wall")) s.wall = n.Get("wall").Number(0, 1);
+  if (n.Has("density")) s.density = n.Get("density").Number(0, 100);
+  if (n.Has("handle")) {
+    const Node h = n.Get("handle");
+    h.Only({"y0", "y1", "reach", "thickness", "both"});
+    s.hasHandle = true;
+    s.handle.y0 = h.Get("y0").Number(-10, 10);
+    s.handle.y1 = h.Get("y1").Number(-10, 10);
+    s.handle.reach = h.Get("reach").Number(0, 10);
+    if (h.Has("thickness")) s.handle.thickness = h.Get("thickness").Number(0, 1);
+    if (h.Has("both")) s.handle.both = h.Get("both").Flag();
+  }
+  if (n.Has("stem")) {
+    const Node st = n.Get("stem");
+    st.Only({"height", "width", "foot"});
+    s.stem.height = st.Get("height").Number(0, 10);
+    if (st.Has("width")) s.stem.width = st.Get("width").Number(0, 10);
+    if (st.Has("foot")) s.stem.foot = st.Get("foot").Number(0, 10);
+  }
+  if (std::string why = CupShapeProblem(s); !why.empty()) n.Fail(why);
+  return s;
+}
+
+CupPaint ReadCupPaint(const Node& n) {
+  n.Only({"body", "glass", "ink", "trim", "pattern", "print", "gem"});
+  CupPaint p;
+  if (n.Has("body")) p.body = n.Get("body").Colour();
+  if (n.Has("glass")) p.glass = n.Get("glass").Colour();
+  if (n.Has("ink")) p.ink = n.Get("ink").Colour();
+  if (n.Has("trim")) p.trim = n.Get("trim").Colour();
+  if (n.Has("pattern")) p.pattern = Named<CupPattern>(n.Get("pattern"), CupPatternNamed, CupPatternNames);
+  if (n.Has("print")) p.print = n.Get("print").Colour();
+  if (n.Has("gem")) p.gem = n.Get("gem").Flag();
+  return p;
+}
+
 std::vector<Cups> ReadCups(const Document& doc, ArtLibrary& art) {
   const Node root = doc.root();
   root.Only({"cups"});
   std::vector<Cups> cups;
   std::set<std::string> keys;
   for (const Node& n : root.Get("cups").Items(1)) {
-    n.Only({"cupKey", "cupId", "grade", "waterColor", "image"});
+    n.Only({"cupKey", "cupId", "grade", "waterColor", "image", "shape", "paint"});
     Cups c;
     c.cupKey = n.Get("cupKey").Text();
     RequireUnique(keys, n.Get("cupKey"), c.cupKey);
     c.cupId = n.Has("cupId") ? n.Get("cupId").Int(0, 1000) : 0;
     c.grade = n.Get("grade").Int(1, 100);
     c.waterColor = n.Get("waterColor").Colour();
-    c.cupImage = SvgSprite(art, n.Get("image"), kCupArtSize, kCupArtSize, kCupArtSize);
-    c.cupSiluette = MakeSprite(Silhouette(*c.cupImage.texture, Color::Bytes(40, 44, 56)), kCupArtSize,
-                               c.cupImage.name + "/silhouette");
+    if (n.Has("shape")) c.shape = ReadCupShape(n.Get("shape"));
+    if (n.Has("paint")) c.paint = ReadCupPaint(n.Get("paint"));
+    // A picture of its own, or the cup drawn from its shape.
+    if (n.Has("image")) c.cupImage = SvgSprite(art, n.Get("image"), kCupArtSize, kCupArtSize, kCupArtSize);
+    else c.cupImage = MakeSprite(DrawCupPicture(c.shape, c.paint, c.waterColor, kCupArtSize), kCupArtSize, c.cupKey);
+    const Color shadow = Color::Bytes(40, 44, 56);
+    c.cupSiluette = MakeSprite(n.Has("image") ? Silhouette(*c.cupImage.texture, shadow)
+                                              : DrawCupSilhouette(*c.cupImage.texture, shadow),
+                               kCupArtSize, c.cupImage.name + "/silhouette");
     cups.push_back(std::move(c));
   }
   RequireKey(keys, doc, "cups", kDefaultCupKey);
@@ -217,15 +272,9 @@ std::vector<CupData> ReadPrices(const Document& doc, const std::vector<Cups>& cu
   return prices;
 }
 
-template <class E>
-E Named(const Node& n, std::optional<E> (*lookup)(std::string_view), std::string (*names)()) {
-  auto v = lookup(n.Text());
-  if (!v) n.Fail("\"" + n.Text() + "\" is none of " + names());
-  return *v;
-}
-
 FaceStyle ReadStyle(const Node& n) {
-  n.Only({"ink", "eyeWhite", "tongue", "cheeks", "pupils", "brows", "whiskers", "eyeSize", "eyeSpacing"});
+  n.Only({"ink", "eyeWhite", "tongue", "cheeks", "pupils", "brows", "whiskers", "eyeSize", "eyeSpacing", "lashes",
+          "glasses", "freckles", "moustache"});
   FaceStyle s;
   if (n.Has("ink")) s.ink = n.Get("ink").Colour();
   if (n.Has("eyeWhite")) s.eyeWhite = n.Get("eyeWhite").Colour();
@@ -234,6 +283,10 @@ FaceStyle ReadStyle(const Node& n) {
   if (n.Has("pupils")) s.pupils = n.Get("pupils").Flag();
   if (n.Has("brows")) s.brows = Named<BrowStyle>(n.Get("brows"), BrowStyleNamed, BrowStyleNames);
   if (n.Has("whiskers")) s.whiskers = n.Get("whiskers").Flag();
+  if (n.Has("lashes")) s.lashes = n.Get("lashes").Flag();
+  if (n.Has("glasses")) s.glasses = n.Get("glasses").Colour();
+  if (n.Has("freckles")) s.freckles = n.Get("freckles").Colour();
+  if (n.Has("moustache")) s.moustache = n.Get("moustache").Colour();
   if (n.Has("eyeSize")) s.eyeSize = n.Get("eyeSize").Number(0.3f, 2.0f);
   if (n.Has("eyeSpacing")) s.eyeSpacing = n.Get("eyeSpacing").Number(0.1f, 0.7f);
   return s;

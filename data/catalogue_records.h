@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/cup_art.h"
+#include "data/cup_shape.h"
 #include "engine/core/math.h"
 #include "engine/core/template.h"
 #include "engine/render/sprite.h"
@@ -19,6 +21,8 @@ struct Cups {
   Sprite cupImage;        // menu picture
   Sprite cupSiluette;     // the same outline in one dark colour, for locked or hidden cups
   Color waterColor = Color::White();  // liquid colour in play (alpha unused)
+  CupShape shape;         // what the in-game template is built from
+  CupPaint paint;         // how it is drawn, in menus and in play
   // The cup placed into stages. The catalogue files carry no template: the game fills it.
   Template cupIngamePrefab;
   int32_t videocount = -1;  // views to own it; -1 while the cup is not on the price list

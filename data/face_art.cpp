@@ -16,12 +16,14 @@ struct Named {
 constexpr Named<EyeShape> kEyes[] = {
     {"open", EyeShape::Open},     {"wide", EyeShape::Wide},     {"closed", EyeShape::Closed},
     {"happy", EyeShape::Happy},   {"squint", EyeShape::Squint}, {"cross", EyeShape::Cross},
-    {"angry", EyeShape::Angry},   {"worried", EyeShape::Worried},
+    {"angry", EyeShape::Angry},   {"worried", EyeShape::Worried}, {"star", EyeShape::Star},
+    {"heart", EyeShape::Heart},   {"spiral", EyeShape::Spiral},
 };
 constexpr Named<MouthShape> kMouths[] = {
     {"smile", MouthShape::Smile}, {"grin", MouthShape::Grin},   {"flat", MouthShape::Flat},
     {"o", MouthShape::O},         {"open", MouthShape::Open},   {"frown", MouthShape::Frown},
-    {"wavy", MouthShape::Wavy},   {"teeth", MouthShape::Teeth},
+    {"wavy", MouthShape::Wavy},   {"teeth", MouthShape::Teeth}, {"tongue", MouthShape::Tongue},
+    {"cat", MouthShape::Cat},
 };
 constexpr Named<BrowStyle> kBrows[] = {
     {"none", BrowStyle::None}, {"thin", BrowStyle::Thin}, {"thick", BrowStyle::Thick}};
@@ -48,6 +50,9 @@ std::string Join(const Named<E> (&table)[N]) {
 constexpr float kMouthY = 0.68f;
 constexpr float kEyeY = 0.42f;
 const Color kDrop = Color::Bytes(130, 200, 255, 230);
+const Color kStarEye = Color::Bytes(255, 214, 64);
+const Color kHeartEye = Color::Bytes(255, 84, 120);
+Color Shade(Color c) { return {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a}; }
 
 // Draws in frame shares (0..1, y down); the canvas is size x size pixels.
 class FacePainter {
@@ -128,6 +133,41 @@ class FacePainter {
         Line(c + Vec2{-r, -r}, c + Vec2{r, r}, r * 0.5f, ink);
         Line(c + Vec2{-r, r}, c + Vec2{r, -r}, r * 0.5f, ink);
         break;
+      case EyeShape::Star: {
+        std::vector<Vec2> pts;
+        for (int k = 0; k < 10; ++k) {
+          const float a = -kPi / 2 + kPi * k / 5, rr = (k % 2 ? 0.45f : 1.25f) * r * 1.3f;
+          pts.push_back(P(c.x + rr * std::cos(a), c.y + rr * std::sin(a)));
+        }
+        canvas_.FillPolygon(pts, kStarEye);
+        canvas_.StrokePolyline(pts, r * 0.25f * s_, ink, true);
+        break;
+      }
+      case EyeShape::Heart: {
+        const float h = r * 0.8f;
+        Dot(c + Vec2{-h * 0.75f, -h * 0.3f}, h, kHeartEye);
+        Dot(c + Vec2{h * 0.75f, -h * 0.3f}, h, kHeartEye);
+        const Vec2 tri[3] = {P(c.x - h * 1.7f, c.y), P(c.x + h * 1.7f, c.y), P(c.x, c.y + h * 1.9f)};
+        canvas_.FillPolygon(tri, kHeartEye);
+        break;
+      }
+      case EyeShape::Spiral: {
+        std::vector<Vec2> pts;
+        for (int k = 0; k <= 40; ++k) {
+          const float t = static_cast<float>(k) / 40, a = side * t * 4.2f * kPi;
+          pts.push_back(P(c.x + r * 1.5f * t * std::cos(a), c.y + r * 1.5f * t * std::sin(a)));
+        }
+        Stroke(pts, r * 0.32f, ink);
+        break;
+      }
+    }
+    if (style_.lashes && (f.eyes == EyeShape::Open || f.eyes == EyeShape::Wide || f.eyes == EyeShape::Worried)) {
+      const float rr = f.eyes == EyeShape::Wide ? r * 1.9f : r * 1.2f;
+      for (float k : {0.0f, 1.0f, 2.0f}) {
+        const float a = -kPi / 2 + side * (0.35f + 0.35f * k);
+        Line(c + Vec2{rr * std::cos(a), rr * std::sin(a)}, c + Vec2{(rr + r * 0.8f) * std::cos(a), (rr + r * 0.8f) * std::sin(a)},
+             r * 0.28f, ink);
+      }
     }
     Brow(c, side, r, f.eyes);
   }
@@ -189,6 +229,19 @@ class FacePainter {
         Stroke(pts, line * 0.8f, ink);
         break;
       }
+      case MouthShape::Tongue: {
+        Stroke(Arc({0.5f, kMouthY - w * 0.4f}, w, w * 0.6f, 0, kPi), line, ink);
+        const Vec2 t{0.5f + w * 0.3f, kMouthY + w * 0.35f};
+        Ellipse(t, w * 0.32f, w * 0.42f, style_.tongue);
+        Line({t.x, t.y - w * 0.1f}, {t.x, t.y + w * 0.25f}, line * 0.4f, Shade(style_.tongue));
+        break;
+      }
+      case MouthShape::Cat: {
+        // A small "w".
+        Stroke(Arc({0.5f - w * 0.4f, kMouthY - w * 0.1f}, w * 0.4f, w * 0.4f, 0, kPi), line * 0.85f, ink);
+        Stroke(Arc({0.5f + w * 0.4f, kMouthY - w * 0.1f}, w * 0.4f, w * 0.4f, 0, kPi), line * 0.85f, ink);
+        break;
+      }
       case MouthShape::Teeth: {
         const float top = kMouthY - w * 0.35f, bottom = kMouthY + w * 0.35f;
         canvas_.FillRect({P(0.5f - w, top).x, P(0, top).y, 2 * w * s_, (bottom - top) * s_}, style_.eyeWhite);
@@ -213,8 +266,24 @@ class FacePainter {
         for (float dy : {-0.04f, 0.04f})
           Line({0.5f + side * 0.22f, 0.62f}, {0.5f + side * 0.36f, 0.62f + dy}, 0.012f, style_.ink);
     }
+    if (style_.freckles)
+      for (float side : {-1.0f, 1.0f})
+        for (int k = 0; k < 3; ++k)
+          Dot({0.5f + side * (half + 0.02f - 0.035f * k), kEyeY + 0.1f + 0.02f * (k % 2)}, 0.011f, *style_.freckles);
     Eye(left, -1, f);
     Eye(right, 1, f);
+    if (style_.glasses) {
+      const float r = 0.055f * style_.eyeSize * 2.1f;
+      Ring(left, r, 0.018f, *style_.glasses);
+      Ring(right, r, 0.018f, *style_.glasses);
+      Line(left + Vec2{r, 0}, right - Vec2{r, 0}, 0.016f, *style_.glasses);
+    }
+    if (style_.moustache)
+      for (float side : {-1.0f, 1.0f}) {
+        std::vector<Vec2> m{P(0.5f, kMouthY - 0.075f), P(0.5f + side * 0.05f, kMouthY - 0.095f),
+                            P(0.5f + side * 0.12f, kMouthY - 0.06f), P(0.5f + side * 0.05f, kMouthY - 0.06f)};
+        canvas_.FillPolygon(m, *style_.moustache);
+      }
     Mouth(f);
     if (f.tears) {
       Drop({left.x - 0.02f, kEyeY + 0.08f}, 0.028f);

@@ -11,8 +11,8 @@
 
 namespace bf {
 
-enum class EyeShape { Open, Wide, Closed, Happy, Squint, Cross, Angry, Worried };
-enum class MouthShape { Smile, Grin, Flat, O, Open, Frown, Wavy, Teeth };
+enum class EyeShape { Open, Wide, Closed, Happy, Squint, Cross, Angry, Worried, Star, Heart, Spiral };
+enum class MouthShape { Smile, Grin, Flat, O, Open, Frown, Wavy, Teeth, Tongue, Cat };
 enum class BrowStyle { None, Thin, Thick };
 
 // What stays the same across one face's frames.
@@ -24,6 +24,10 @@ struct FaceStyle {
   bool pupils = false;          // eyes drawn as whites with pupils instead of dots
   BrowStyle brows = BrowStyle::None;
   bool whiskers = false;
+  bool lashes = false;              // three lashes over each open eye
+  std::optional<Color> glasses;     // round frames around the eyes
+  std::optional<Color> freckles;    // dots across the cheeks
+  std::optional<Color> moustache;   // under the nose
   float eyeSize = 1;            // scales every eye shape
   float eyeSpacing = 0.36f;     // between eye centres, share of the frame width
 };

@@ -18,45 +18,18 @@ namespace bf {
 
 namespace {
 
-constexpr int kFillColumns = 10;
-constexpr float kFillSpacing = 0.085f;
-constexpr float kFillFloorGap = 0.06f;
-constexpr float kBottomDepth = 0.08f;  // how far the goal trigger reaches below the floor
+constexpr float kBottomDepth = 0.08f;  // how far the goal trigger reaches below the base
 
 // Draw orders: glass behind the liquid, walls and face in front of it.
 constexpr int kGlassOrder = 4;
 constexpr int kWallOrder = 12;
 constexpr int kEyeOrder = 13;
 
-// One wall as a quad from the floor corner to the rim corner, `t` thick, leaning outwards.
-std::vector<Vec2> WallQuad(Vec2 base, Vec2 top, float t, float side) {
-  Vec2 out{side * t, 0};
-  std::vector<Vec2> q{base, base + out, top + out, top};
-  if (side < 0) std::reverse(q.begin(), q.end());  // keep counter-clockwise
-  return q;
-}
-
 }  // namespace
-
-std::vector<Vec2> CupInnerOutline(const CupLook& l) {
-  float hb = l.innerWidth / 2, ht = l.topWidth / 2;
-  return {{-hb, 0}, {hb, 0}, {ht, l.innerHeight}, {-ht, l.innerHeight}};
-}
 
 std::vector<Vec3> CupFillPositions(const CupLook& l) {
   std::vector<Vec3> out;
-  out.reserve(CupScript::kParticles);
-  const float rowStep = kFillSpacing * 0.8660254f;  // staggered rows pack closer
-  for (int i = 0; i < CupScript::kParticles; ++i) {
-    int row = i / kFillColumns, col = i % kFillColumns;
-    float stagger = (row % 2) ? kFillSpacing * 0.25f : -kFillSpacing * 0.25f;
-    float x = (col - (kFillColumns - 1) * 0.5f) * kFillSpacing + stagger;
-    float y = kFillFloorGap + row * rowStep;
-    // Stay clear of the walls at this height.
-    float half = l.innerWidth / 2 + (l.topWidth - l.innerWidth) / 2 * (y / l.innerHeight) - 0.04f;
-    x = std::clamp(x, -half, half);
-    out.push_back({x, y, 0});
-  }
+  for (Vec2 p : CupFillPoints(l.shape)) out.push_back({p.x, p.y, 0});
   return out;
 }
 
@@ -111,49 +84,64 @@ Template MakeSplashTemplate(Color tint) {
           }};
 }
 
+namespace {
+
+// The cup's two pictures, drawn the first time a cup of this look is placed.
+struct CupSprites {
+  Sprite back, front;
+};
+
+std::shared_ptr<const CupSprites> DrawCupSprites(const CupLook& look) {
+  auto make = [&](unsigned layer, const char* name) {
+    CupPicture pic = DrawCupLayers(look.shape, look.paint, look.liquid, layer, kCupLayerPixelsPerUnit, kCupLayerMargin);
+    return Sprite::Create(std::make_shared<const Image>(std::move(pic.image)), kCupLayerPixelsPerUnit, pic.pivot,
+                          look.key + "/" + name);
+  };
+  return std::make_shared<const CupSprites>(CupSprites{make(kCupBack, "glass"), make(kCupFront, "front")});
+}
+
+void AddPicture(GameObject& root, const char* name, const Sprite& sprite, int order) {
+  auto* r = root.AddChild(name)->AddComponent<SpriteRenderer>();
+  r->sprite = sprite;
+  r->sortingOrder = order;
+}
+
+}  // namespace
+
 Template MakeCupTemplate(const CupLook& look) {
-  return {"Cup_" + look.key, [look](GameObject& root) {
-            const float hb = look.innerWidth / 2, ht = look.topWidth / 2, h = look.innerHeight;
-            const float t = look.wall;
+  auto sprites = std::make_shared<std::shared_ptr<const CupSprites>>();
+  return {"Cup_" + look.key, [look, sprites](GameObject& root) {
+            const CupShape& shape = look.shape;
+            if (!*sprites) *sprites = DrawCupSprites(look);
 
             auto* body = root.AddComponent<Rigidbody2D>();
             body->SetAngularDamping(0.4f);
 
-            // Solid walls and floor (their own children so each is one convex piece).
+            // Everything solid, one convex piece per child.
             GameObject* walls = root.AddChild("Walls");
-            auto addWall = [&](const char* name, std::vector<Vec2> pts) {
-              GameObject* w = walls->AddChild(name);
+            int n = 0;
+            for (std::vector<Vec2>& piece : CupSolidPieces(shape)) {
+              GameObject* w = walls->AddChild("Piece" + std::to_string(n++));
               auto* pc = w->AddComponent<PolygonCollider2D>();
-              pc->SetPoints(pts);
-              pc->SetDensity(2.5f);
+              pc->SetPoints(std::move(piece));
+              pc->SetDensity(shape.density);
               pc->SetFriction(0.7f);
-              auto* shape = w->AddComponent<ShapeRenderer>();
-              shape->SetPolygon(std::move(pts));
-              shape->fillColor = look.rim;
-              shape->outlineColor = look.edge;
-              shape->outlineWidth = 0.02f;
-              shape->sortingOrder = kWallOrder;
-            };
-            addWall("Floor", {{-hb - t, -t}, {hb + t, -t}, {hb + t, 0}, {-hb - t, 0}});
-            addWall("WallLeft", WallQuad({-hb, 0}, {-ht, h}, t, -1));
-            addWall("WallRight", WallQuad({hb, 0}, {ht, h}, t, 1));
+            }
+            AddPicture(root, kCupBackName, (*sprites)->back, kGlassOrder);
+            AddPicture(root, kCupFrontName, (*sprites)->front, kWallOrder);
 
             // Inner outline: counts the liquid, touches nothing.
             GameObject* outline = root.AddChild(kCupOutlineName);
-            auto* shape = outline->AddComponent<PolygonCollider2D>();
-            shape->SetPoints(CupInnerOutline(look));
-            shape->SetIsTrigger(true);
-            shape->SetDensity(0);
-            auto* glass = outline->AddComponent<ShapeRenderer>();
-            glass->SetPolygon(CupInnerOutline(look));
-            glass->fillColor = look.glass;
-            glass->sortingOrder = kGlassOrder;
+            auto* inside = outline->AddComponent<PolygonCollider2D>();
+            inside->SetPoints(CupInnerOutline(shape));
+            inside->SetIsTrigger(true);
+            inside->SetDensity(0);
 
-            // Trigger under the floor that feels the goal.
+            // Trigger under the base that feels the goal.
             GameObject* bottom = root.AddChild(kCupBottomName);
-            bottom->transform.localPosition = {0, -t - kBottomDepth / 2};
+            bottom->transform.localPosition = {0, -kCupBase - kBottomDepth / 2};
             auto* feel = bottom->AddComponent<BoxCollider2D>();
-            feel->SetSize({look.innerWidth * 0.8f, kBottomDepth});
+            feel->SetSize({CupBaseWidth(shape) * 0.8f, kBottomDepth});
             feel->SetIsTrigger(true);
             feel->SetDensity(0);
             auto* receiver = bottom->AddComponent<Physics2DEventReceiver>();
@@ -166,18 +154,24 @@ Template MakeCupTemplate(const CupLook& look) {
             auto* particles = holder->AddComponent<FluidParticleRenderer>();
             particles->emitter = emitter;
 
-            // The face.
+            // The face, in the middle of the bowl and no wider than it.
+            const float depth = shape.profile.back().y;
+            const float faceY = shape.lift() + depth * (depth < 0.9f ? 0.5f : 0.42f);
+            float across = 1e9f;
+            for (Vec2 p : shape.profile) across = std::min(across, 2 * p.x);
             GameObject* eye = root.AddChild(kCupEyeName);
-            eye->transform.localPosition = {0, h * 0.45f};
+            eye->transform.localPosition = {0, faceY};
+            const float faceScale = std::clamp(std::max(across, 2 * shape.profile.back().x * 0.8f) / 1.05f, 0.6f, 1.0f);
+            eye->transform.localScale = {faceScale, faceScale};
             eye->AddComponent<SpriteRenderer>()->sortingOrder = kEyeOrder;
 
             auto* cup = root.AddComponent<CupScript>();
             cup->emitter = emitter;
             cup->prenderer = particles;
-            cup->cupShape = shape;
+            cup->cupShape = inside;
             cup->emitterParent = holder;
             cup->bottomEventReceiver = receiver;
-            cup->effect = MakeSplashTemplate(look.rim);
+            cup->effect = MakeSplashTemplate(look.liquid);
             cup->hasSatEffect = look.splash;
 
             auto* fill = root.AddComponent<CupFillups>();

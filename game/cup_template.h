@@ -1,14 +1,16 @@
-// The in-game cup, built in code: a dynamic body with three solid walls, the inner outline
-// the liquid is counted in, a trigger under the floor that feels the goal, the liquid
-// emitter with its 100 fill positions (kept inactive until the cup starts), the "Eye"
-// sprite the face is shown on, and the splash made on collisions.
+// The in-game cup, built in code from its shape: a dynamic body with solid walls (and
+// handle, stem and foot where the shape has them), the inner outline the liquid is counted
+// in, a trigger under the base that feels the goal, the liquid emitter with its 100 fill
+// positions (kept inactive until the cup starts), the "Eye" sprite the face is shown on,
+// the cup's own pictures behind and in front of the liquid, and the splash.
 //
-// Local frame: origin at the centre of the floor's top face, y up; the rim is at
-// y = innerHeight.
+// Local frame: the cup frame of data/cup_shape.h (lowest point at y = -kCupBase).
 #pragma once
 #include <string>
 #include <vector>
 
+#include "data/cup_art.h"
+#include "data/cup_shape.h"
 #include "engine/core/math.h"
 #include "engine/core/template.h"
 
@@ -16,14 +18,10 @@ namespace bf {
 
 struct CupLook {
   std::string key = "CUP_001";  // names the template ("Cup_" + key)
-  Color glass = Color::Bytes(222, 240, 255, 110);  // body tint behind the liquid
-  Color rim = Color::Bytes(255, 255, 255, 255);    // walls and floor
-  Color edge = Color::Bytes(110, 140, 185, 255);   // their outline, against light skies
-  float innerWidth = 1.0f;    // across the floor, metres
-  float topWidth = 1.15f;     // across the rim (walls lean out a little)
-  float innerHeight = 1.1f;   // floor top to rim
-  float wall = 0.09f;         // wall and floor thickness
-  bool splash = true;         // hasSatEffect
+  CupShape shape;               // colliders, outline, fill places
+  CupPaint paint;               // the glass behind the liquid, walls and print in front
+  Color liquid = Color::Bytes(74, 168, 255);  // the splash's drops
+  bool splash = true;           // hasSatEffect
 };
 
 // Child names inside the template.
@@ -32,9 +30,10 @@ inline constexpr const char* kCupOutlineName = "Outline";
 inline constexpr const char* kCupBottomName = "Bottom";
 inline constexpr const char* kCupEmitterName = "Emitter";
 
-// The cup's inner outline (local frame), counter-clockwise.
-std::vector<Vec2> CupInnerOutline(const CupLook& look);
-// 100 fill positions inside the outline, a staggered block from the floor up.
+inline constexpr const char* kCupBackName = "Glass";
+inline constexpr const char* kCupFrontName = "Front";
+
+// 100 fill positions inside the outline, staggered rows from the floor up.
 std::vector<Vec3> CupFillPositions(const CupLook& look);
 // The template the catalogue keeps as a cup's cupIngamePrefab.
 Template MakeCupTemplate(const CupLook& look);

@@ -75,10 +75,9 @@ void FillStagePlayCatalogue(ResourceControl& catalogue) {
   for (Cups& cup : catalogue.cupData) {
     CupLook look;
     look.key = cup.cupKey;
-    // The rim tells the grades apart; the liquid carries the cup's own colour.
-    static const Color kRims[3] = {Color::Bytes(250, 250, 252), Color::Bytes(150, 205, 255),
-                                   Color::Bytes(255, 205, 90)};
-    look.rim = kRims[std::clamp(cup.grade, 1, 3) - 1];
+    look.shape = cup.shape;
+    look.paint = cup.paint;
+    look.liquid = cup.waterColor;
     cup.cupIngamePrefab = MakeCupTemplate(look);
   }
 }

@@ -50,7 +50,17 @@ TEST(Catalogue, ShippedCupsCoverEveryGradeWithArtAndPrices) {
     EXPECT_EQ(cup.cupImage.texture->width, kCupArtSize);
     EXPECT_GT(OpaquePixels(*cup.cupImage.texture), kCupArtSize * kCupArtSize / 5);
     ASSERT_TRUE(cup.cupSiluette.valid());
-    EXPECT_EQ(OpaquePixels(*cup.cupSiluette.texture), OpaquePixels(*cup.cupImage.texture));
+    // The silhouette covers the whole cup, glass and all, and nothing beside it.
+    const Image& pic = *cup.cupImage.texture;
+    const Image& sil = *cup.cupSiluette.texture;
+    ASSERT_EQ(sil.pixels.size(), pic.pixels.size());
+    int uncovered = 0, outside = 0;
+    for (size_t i = 0; i < pic.pixels.size(); ++i) {
+      uncovered += (pic.pixels[i] >> 24) > 128 && (sil.pixels[i] >> 24) < 128;
+      outside += (pic.pixels[i] >> 24) == 0 && (sil.pixels[i] >> 24) > 128;
+    }
+    EXPECT_EQ(uncovered, 0);
+    EXPECT_EQ(outside, 0);
     EXPECT_EQ(cup.waterColor.a, 1.0f);
   }
   EXPECT_GE(perGrade[1], 3);  // the starting cup and two more
@@ -123,8 +133,11 @@ TEST(Catalogue, AppliedToTheControllersTheGameFindsItsCupsAndFaces) {
   ResourceControl& res = *ResourceControl::_instance;
   const Cups* legend = res.GetCup("CUP_LEGEND_002");
   ASSERT_NE(legend, nullptr);
-  EXPECT_EQ(legend->videocount, 10);
-  EXPECT_EQ(legend->goldCost, 8000);
+  auto price = std::find_if(Shipped().prices.begin(), Shipped().prices.end(),
+                            [](const CupData& p) { return p.cupKey == "CUP_LEGEND_002"; });
+  ASSERT_NE(price, Shipped().prices.end());
+  EXPECT_EQ(legend->videocount, price->videoCount);
+  EXPECT_EQ(legend->goldCost, price->goldCost);
   const std::vector<Cups*> top = res.GetCupsByGrade(3, true);
   EXPECT_NE(std::find(top.begin(), top.end(), legend), top.end());
   EXPECT_TRUE(res.GetCupsByGrade(1, true).size() < res.GetCupsByGrade(1, false).size());  // CUP_001 owned
@@ -161,7 +174,26 @@ TEST(Catalogue, BrokenFilesNameTheFileAndTheField) {
       {"cups.json", [](Json& j) { Nth(j["cups"], 5)["image"] = "no_such_cup"; }, "", "cups[5].image", "no usable picture"},
       {"cups.json", [](Json& j) { Nth(j["cups"], 5)["image"] = "../catalogue/cups"; }, "", "cups[5].image",
        "no usable picture"},
-      {"cups.json", [](Json& j) { j["cups"].erase(7); }, "", "cups", "CUP_LEGEND_002"},
+      {"cups.json",
+       [](Json& j) {
+         for (size_t i = 0; i < j["cups"].size(); ++i)
+           if (j["cups"][i]["cupKey"] == "CUP_LEGEND_002") j["cups"].erase(i);
+       },
+       "", "cups", "CUP_LEGEND_002"},
+      {"cups.json", [](Json& j) { Nth(j["cups"], 1)["shape"]["profile"] = {{0.5, 0}}; }, "", "cups[1].shape.profile",
+       "at least 2"},
+      {"cups.json", [](Json& j) { Nth(j["cups"], 1)["shape"]["profile"] = {{0.2, 0}, {0.22, 0.6}}; }, "",
+       "cups[1].shape", "holds only"},
+      {"cups.json", [](Json& j) { Nth(j["cups"], 1)["shape"]["profile"] = {{0.5, 0.1}, {0.6, 1.1}}; }, "",
+       "cups[1].shape", "floor's edge"},
+      {"cups.json", [](Json& j) { Nth(j["cups"], 1)["shape"]["profile"] = {{0.5, 0}, {0.6, 1.1}, {0.6, 0.9}}; }, "",
+       "cups[1].shape", "rise"},
+      {"cups.json", [](Json& j) { Nth(j["cups"], 3)["shape"]["handle"] = {{"y0", 0.8}, {"y1", 0.2}, {"reach", 0.3}}; },
+       "", "cups[3].shape", "handle"},
+      {"cups.json", [](Json& j) { Nth(j["cups"], 2)["paint"]["pattern"] = "plaid"; }, "", "cups[2].paint.pattern",
+       "\"stripes\""},
+      {"cups.json", [](Json& j) { Nth(j["cups"], 2)["paint"]["glow"] = true; }, "", "cups[2].paint.glow",
+       "unknown field"},
       {"cups.json", [](Json& j) { j["cups"] = Json::array(); }, "", "cups", "at least 1"},
       {"prices.json", [](Json& j) { Nth(j["cupDatas"], 0)["cupKey"] = "CUP_999"; }, "", "cupDatas[0].cupKey",
        "not a cup"},

@@ -160,7 +160,8 @@ TEST(RewardGold, BuysOnlyWithEnoughGoldTakesTheWholeCountAndPaysOnce) {
     const std::string key = p->ItemKey();
     const int need = p->VideoCount(), cost = p->GoldCost();
     ASSERT_GT(cost, 0);
-    const int watched = 2;
+    ASSERT_GT(need, 1);
+    const int watched = need - 1;  // one view short, whatever the price list asks
     if (face)
       f.user().AddFaceViewCount(key, watched);
     else
