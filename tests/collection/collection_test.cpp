@@ -314,6 +314,8 @@ TEST(CollectionGold, TheFreeGoldVideoPaysAHundredAndSaysSo) {
   EXPECT_EQ(f.social().CountCalls("LogAnalytics(ShowAD,RewardAds=Freecoins_Collection"), 1);
   f.h.Seconds(0.5f);
   EXPECT_EQ(f.screen->goldText->text, "140");
+  f.screen->Close();
+  EXPECT_EQ(f.h.list().goldcount->text, "140") << "the stage list under it shows the new gold";
 }
 
 TEST(CollectionPages, TheFirstPageIsTheCurrentCupsGrade) {

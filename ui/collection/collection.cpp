@@ -11,6 +11,8 @@
 #include "services/social_control.h"
 #include "ui/collection/cup_button.h"
 #include "ui/collection/face_button.h"
+#include "ui/hud/stage_list.h"
+#include "ui/hud/ui_control.h"
 #include "ui/kit/circular_slide.h"
 #include "ui/kit/free_gold.h"
 #include "ui/kit/popup.h"
@@ -379,6 +381,10 @@ void UI_collections::OnVideoButton() {
 void UI_collections::Close() {
   // The cup chosen here is kept even when nothing else saves before the game ends.
   if (User().currentSkin != openedWithCup_) Save();
+  // The stage list under the screen shows the gold spent or earned here.
+  if (UIControl* ui = UIControl::_instance)
+    if (GameObject* list = ui->stageList.Get())
+      if (auto* stages = list->GetComponent<UI_stageList>()) stages->Refresh();
   scene().Destroy(&gameObject());
 }
 
