@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cstdint>
+
+#include "engine/platform/short_text.h"
 
 #include "build_info.h"
 
@@ -41,8 +44,10 @@ std::string HelpText() {
          "  --version           show the game's version\n"
          "  --headless          run without a window: fixed 1/60 s frames, no sound\n"
          "  --frames N          stop after N frames\n"
-         "  --seed N            seed of the random generator (default: from the clock\n"
-         "                      in a window, 1 with --headless)\n"
+         "  --seed N            seed of the random generator, 0 to 2^63-1 (default: from
+"
+         "                      the clock in a window, 1 with --headless)
+"
          "  --data-dir DIR      where the save and settings live (default\n"
          "                      $XDG_DATA_HOME/brimful or ~/.local/share/brimful)\n"
          "  --screenshot FILE   after the last frame, write it to FILE as PNG\n"
@@ -59,14 +64,23 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "brimful: " + msg + " (see --help)";
     return r;
   };
+  // What the player typed, as they would recognise it, never as the terminal would run it.
+  auto shown = [](const std::string& s) { return "'" + ShortEscaped(s, 60) + "'"; };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    std::string v;
+    // The next word, unless it is missing, empty or another option ("--data-dir --headless"
+    // would make a folder named "--headless"); a file named so can be given as ./--name.
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+      if (args[i + 1].rfind("--", 0) == 0) {
+        v = args[i + 1];
+        return false;
+      }
       out = args[++i];
       return true;
     };
-    std::string v;
+    auto got = [&] { return v.empty() ? std::string() : ", got " + shown(v); };
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -79,21 +93,23 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.drawEveryFrame = true;
     } else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0)
-        return fail("--frames needs a number of frames, got '" + v + "'");
+        return fail("--frames needs a number of frames from 0 to " + std::to_string(INT32_MAX) + got());
     } else if (a == "--seed") {
-      if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a whole number, got '" + v + "'");
+      // Seeds are whole numbers a signed 64-bit value holds, as every tool prints them.
+      if (!value(v) || !ParseNumber(v, o.seed) || o.seed > static_cast<uint64_t>(INT64_MAX))
+        return fail("--seed needs a whole number from 0 to " + std::to_string(INT64_MAX) + got());
       o.seedGiven = true;
     } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return fail("--data-dir needs a directory");
+      if (!value(o.dataDir)) return fail("--data-dir needs a directory" + got());
     } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return fail("--screenshot needs a file name");
+      if (!value(o.screenshot)) return fail("--screenshot needs a file name" + got());
     } else if (a == "--script") {
-      if (!value(o.scriptPath)) return fail("--script needs a file name");
+      if (!value(o.scriptPath)) return fail("--script needs a file name" + got());
     } else if (a == "--window") {
       if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight))
-        return fail("--window needs WIDTHxHEIGHT between 100 and 8192, got '" + v + "'");
+        return fail("--window needs WIDTHxHEIGHT between 100 and 8192" + got());
     } else {
-      return fail("unknown option '" + a + "'");
+      return fail("unknown option " + shown(a));
     }
   }
   return r;

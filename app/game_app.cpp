@@ -2,17 +2,27 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "app/frame_stats.h"
+#include "data/data_control.h"
 #include "engine/audio/audio_service.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
+#include "engine/platform/instance_lock.h"
+#include "engine/platform/notice.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/short_text.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_service.h"
 #include "engine/render/window.h"
@@ -25,14 +35,13 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr long kHeadlessDefaultFrames = 600;
 
 bool LoadScript(const std::string& path, Script& script, std::string& error) {
-  std::string text;
-  if (!ReadFile(path, text)) {
-    error = "brimful: cannot read script '" + path + "'";
+  std::string text, why;
+  if (!ReadRegularFile(path, kScriptFileLimit, text, why)) {
+    error = "brimful: cannot read script '" + ShortEscaped(path, 200) + "': " + why;
     return false;
   }
-  std::string why;
   if (!ParseScript(text, script, why)) {
-    error = "brimful: " + path + ": " + why;
+    error = "brimful: " + ShortEscaped(path, 200) + ": " + why;
     return false;
   }
   return true;
@@ -83,13 +92,74 @@ void Deliver(Input& input, const WindowEvent& e) {
   input.Push(p);
 }
 
-bool WriteShot(const Canvas& canvas, const std::string& path) {
-  if (path.empty()) return true;
-  if (!SavePng(canvas.image(), path)) {
-    std::fprintf(stderr, "brimful: cannot write screenshot '%s'\n", path.c_str());
-    return false;
+// SavePng says what went wrong in its own line.
+bool WriteShot(const Canvas& canvas, const std::string& path) { return path.empty() || SavePng(canvas.image(), path); }
+
+// Found before the first frame rather than after the last.
+bool CanWriteScreenshot(const std::string& path, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st)) {
+    if (!fs::is_regular_file(st)) why = "it is not a regular file";
+    else if (access(path.c_str(), W_OK) != 0) why = std::strerror(errno);
+    return why.empty();
   }
-  return true;
+  std::string dir = fs::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  if (!fs::is_directory(dir, ec)) why = "no folder " + ShortEscaped(dir, 200);
+  else if (access(dir.c_str(), W_OK) != 0) why = "its folder cannot be written";
+  return why.empty();
+}
+
+// The player learns in the window, once, that what they win now will not be kept.
+std::string SaveTrouble(const AppContext& ctx) {
+  if (!ctx.store) return "there is no save file";
+  if (!ctx.store->problem().empty()) return ctx.store->problem();
+  if (DataControl::_instance && DataControl::_instance->savesBlocked())
+    return "the saved record could not be read, and no copy of it could be kept";
+  return "";
+}
+
+}  // namespace
+
+void TellSaveTroubleOnce(Scene& scene, const AppContext& ctx) {
+  auto told = std::make_shared<bool>(false);
+  scene.AddSystem(Phase::Late, [&scene, &ctx, told](float) {
+    if (*told) return;
+    const std::string why = SaveTrouble(ctx);
+    if (why.empty()) return;
+    *told = true;
+    Notice::Open(scene, "Progress not saved",
+                 "Your progress cannot be saved: " + why + ". You can play on, but what you win now will be "
+                 "gone when you quit.");
+  });
+}
+
+namespace {
+
+// A second copy on the same data folder: it says why on screen, then quits.
+void ShowLockedOut(Window& window, const std::string& why) {
+  Scene scene(1);
+  RenderService& render = scene.GetService<RenderService>();
+  render.SetScreenSize(window.width(), window.height());
+  Canvas canvas(window.width(), window.height());
+  scene.AddSystem(Phase::Render, [&](float) { render.Render(canvas); });
+  bool done = false;
+  Notice::Open(scene, "Already playing", "Brimful is already running: " + why + ". Close it first, then start again.",
+               [&] { done = true; });
+  Input& input = scene.GetService<Input>();
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (!done && Clock::now() < until) {
+    for (const WindowEvent& e : window.PollEvents()) {
+      if (e.kind == WindowEvent::Quit || e.kind == WindowEvent::Back) done = true;
+      Deliver(input, e);
+    }
+    scene.Tick(1.0f / 60);
+    window.Present(canvas);
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
 }
 
 }  // namespace
@@ -117,15 +187,39 @@ int RunGame(const Options& given, const SceneBuilder& build) {
   ctx.options = options;
   Script script;
   std::string error;
+  if (!options.screenshot.empty() && !CanWriteScreenshot(options.screenshot, error)) {
+    std::fprintf(stderr, "brimful: cannot write screenshot '%s': %s\n", ShortEscaped(options.screenshot, 200).c_str(),
+                 error.c_str());
+    return 2;
+  }
   if (!options.scriptPath.empty() && !LoadScript(options.scriptPath, script, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
   ctx.dataDir = ResolveDataDir(options.dataDir);
   if (!EnsureDirectory(ctx.dataDir, error)) {
-    std::fprintf(stderr, "brimful: %s\n", error.c_str());
+    std::fprintf(stderr, "brimful: %s\n", ShortEscaped(error, 300).c_str());
     return 2;
   }
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  auto unseen = [&](const std::string& driver) {
+    return UnseenWindowReason(env("SDL_VIDEODRIVER"), env("DISPLAY"), env("WAYLAND_DISPLAY"), driver);
+  };
+  InstanceLock lock;
+  if (!lock.Acquire(ctx.dataDir, error)) {
+    std::fprintf(stderr, "brimful: %s\n", ShortEscaped(error, 300).c_str());
+    Window notice;
+    if (!options.headless && unseen("").empty() && notice.Open("Brimful", 540, 960)) {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (unseen(driver ? driver : "?").empty()) ShowLockedOut(notice, ShortEscaped(error, 300));
+    }
+    return 2;
+  }
+  // With the folder ours, a temp file of any pid is a leftover of an interrupted save.
+  RemoveStaleTempFiles(ctx.dataDir);
   RegisterGameSettings();
   ctx.settings = Settings::Load(SettingsPath(ctx.dataDir));
   ctx.store = std::make_unique<KeyValueStore>(StorePath(ctx.dataDir));
@@ -134,13 +228,6 @@ int RunGame(const Options& given, const SceneBuilder& build) {
   int height = options.windowHeight ? options.windowHeight : ctx.settings.windowHeight();
   if (width < 100 || height < 100) width = 540, height = 960;
 
-  auto env = [](const char* name) {
-    const char* v = std::getenv(name);
-    return std::string(v ? v : "");
-  };
-  auto unseen = [&](const std::string& driver) {
-    return UnseenWindowReason(env("SDL_VIDEODRIVER"), env("DISPLAY"), env("WAYLAND_DISPLAY"), driver);
-  };
   if (!options.headless && !unseen("").empty()) {
     std::fprintf(stderr, "brimful: cannot open a window: %s; try --headless\n", unseen("").c_str());
     return 2;
@@ -179,6 +266,7 @@ int RunGame(const Options& given, const SceneBuilder& build) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
+  if (window.isOpen()) TellSaveTroubleOnce(scene, ctx);
 
   ScriptPlayer player(script);
   FrameStats stats;

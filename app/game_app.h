@@ -28,6 +28,10 @@ void RegisterGameSettings();
 // headless; events go to events.jsonl in the data directory either way.
 void InstallServices(Scene& scene, AppContext& ctx, bool windowed);
 
+// In a window: once per run, as soon as the store cannot keep the player's progress, a
+// notice says so and why.
+void TellSaveTroubleOnce(Scene& scene, const AppContext& ctx);
+
 // Runs the program as the options say; returns the exit code (2: bad input).
 int RunGame(const Options& options, const SceneBuilder& build = BuildMainScene);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/platform/short_text.h"
+
 namespace bf {
 
 namespace {
@@ -51,7 +53,7 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
       return false;
     };
     ScriptEvent e;
-    if (!ParseTime(when, e.frame)) return bad("'" + when + "' is not a frame number or a time like 1.5s");
+    if (!ParseTime(when, e.frame)) return bad("'" + ShortEscaped(when, 40) + "' is not a frame number or a time like 1.5s");
     if (!(in >> verb)) return bad("missing an action (tap, down, move, up, back, key)");
     if (verb.size() > 6 && verb.compare(verb.size() - 6, 6, "-world") == 0) {
       e.world = true;
@@ -67,7 +69,7 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
       out.events.push_back(e);
     } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
       float x, y;
-      if (!(in >> x >> y) || !std::isfinite(x) || !std::isfinite(y)) return bad(verb + " needs two numbers x y");
+      if (!(in >> x >> y) || !std::isfinite(x) || !std::isfinite(y)) return bad(ShortEscaped(verb, 40) + " needs two numbers x y");
       e.position = {x, y};
       if (verb == "tap") {
         // Down, held for two frames, up where it went down.
@@ -80,10 +82,10 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
       }
       out.events.push_back(e);
     } else {
-      return bad("unknown action '" + verb + "'");
+      return bad("unknown action '" + ShortEscaped(verb, 40) + "'");
     }
     std::string extra;
-    if (in >> extra) return bad("unexpected '" + extra + "' at the end");
+    if (in >> extra) return bad("unexpected '" + ShortEscaped(extra, 40) + "' at the end");
   }
   std::stable_sort(out.events.begin(), out.events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });

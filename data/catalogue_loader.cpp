@@ -16,6 +16,8 @@
 #include "data/face_art.h"
 #include "data/resource_control.h"
 #include "data/user_data.h"
+#include "engine/platform/json_read.h"
+#include "engine/platform/paths.h"
 #include "engine/render/art.h"
 
 namespace bf {
@@ -141,18 +143,12 @@ struct Document {
 
 Document Read(const std::string& dir, const char* name) {
   Document d{dir + "/" + name, {}};
-  std::ifstream in(d.file, std::ios::binary);
-  if (!in) throw CatalogueError(d.file, "top level", "cannot be read");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  try {
-    d.json = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    std::string why = e.what();
-    if (auto close = why.find("] "); why.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-      why = why.substr(close + 2);
-    throw CatalogueError(d.file, "top level", "not valid JSON (" + why + ")");
-  }
+  std::string text, why;
+  if (!ReadRegularFile(d.file, kContentFileLimit, text, why))
+    throw CatalogueError(d.file, "top level", "cannot be read (" + why + ")");
+  JsonReadError error;
+  if (!ReadJson(text, d.json, error))
+    throw CatalogueError(d.file, error.field.empty() ? "top level" : error.field, error.problem);
   if (!d.json.is_object()) d.root().Fail("expected an object { ... }");
   return d;
 }

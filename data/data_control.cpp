@@ -4,6 +4,7 @@
 
 #include "data/resource_control.h"
 #include "engine/core/routine.h"
+#include "engine/platform/json_read.h"
 #include "engine/platform/kv_store.h"
 
 namespace bf {
@@ -19,29 +20,30 @@ void DataControl::ReadUserData() {
   if (!store_) return;
   const std::string text = store_->GetString(kUserDataKey, "");
   if (text.empty()) return;
-  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object()) {
+  Json parsed;
+  JsonReadError error;
+  if (!ReadJson(text, parsed, error) || !parsed.is_object()) {
     // Not a record we can read: the new record stands, and the text is kept so the next
     // save cannot destroy what the player had.
-    KeepUnreadable(text);
+    KeepUnreadable(text, error.problem.empty() ? "it is not a JSON object" : error.Describe());
     return;
   }
   USER_DATA.FromJson(parsed);
 }
 
-void DataControl::KeepUnreadable(const std::string& text) {
+void DataControl::KeepUnreadable(const std::string& text, const std::string& why) {
   const std::string base = std::string(kUserDataKey) + kUnreadableSuffix + FormatStamp(USER_DATA.clock());
   std::string key = base;
   for (int n = 2; store_->Has(key); ++n) key = base + "-" + std::to_string(n);
   if (store_->Set(key, text)) {
     keptUnreadableKey_ = key;
-    std::fprintf(stderr, "brimful: the saved player record could not be read; kept it as \"%s\" "
-                 "and started a new record\n", key.c_str());
+    std::fprintf(stderr, "brimful: the saved player record could not be read (%s); kept it as \"%s\" "
+                 "and started a new record\n", why.c_str(), key.c_str());
   } else {
     // Saving over the only copy would lose it: this run does not save.
     savesBlocked_ = true;
-    std::fprintf(stderr, "brimful: the saved player record could not be read and no copy of it "
-                 "could be kept; nothing will be saved this run\n");
+    std::fprintf(stderr, "brimful: the saved player record could not be read (%s) and no copy of it "
+                 "could be kept; nothing will be saved this run\n", why.c_str());
   }
 }
 

@@ -55,13 +55,15 @@ class DataControl : public Copyable<DataControl> {
   void InitCupData();
   // Key the unreadable text went to at the last ReadUserData ("" when none).
   const std::string& keptUnreadableKey() const { return keptUnreadableKey_; }
+  // True when this run refuses to save (an unreadable record could not be kept aside).
+  bool savesBlocked() const { return savesBlocked_; }
 
   void OnCreate() override;
   void OnStart() override;
   void OnDestroy() override;
 
  private:
-  void KeepUnreadable(const std::string& text);
+  void KeepUnreadable(const std::string& text, const std::string& why);
   Routine MarkInitialized();
 
   KeyValueStore* store_ = nullptr;

@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/platform/json_read.h"
+#include "engine/platform/paths.h"
+
 namespace bf {
 
 namespace {
@@ -75,7 +78,7 @@ class Field {
   int Int(int lo, int hi) const {
     if (!j_.is_number_integer()) Fail("expected a whole number");
     long long v = j_.get<long long>();
-    if (v < lo || v > hi)
+    if (v < lo || v > hi || (j_.is_number_unsigned() && j_.get<unsigned long long>() > static_cast<unsigned long long>(hi)))
       Fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
     return static_cast<int>(v);
   }
@@ -364,15 +367,8 @@ const StageObjectDef* StageDef::FindObject(const std::string& name) const {
 
 StageDef ParseStageText(const std::string& text, const std::string& file, int index) {
   Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The library's message says where: "... parse error at line 3, column 7: ...".
-    std::string what = e.what();
-    auto at = what.find("at line");
-    if (at == std::string::npos) at = what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2;
-    throw StageFileError(file, "", "not valid JSON (" + what.substr(at) + ")");
-  }
+  JsonReadError error;
+  if (!ReadJson(text, doc, error)) throw StageFileError(file, error.field, error.problem);
   Field root(doc, "", file);
   root.ExpectObject({"stageName", "minWater", "keyEarnAmount", "isRewardBoostStage",
                      "star1water", "star2water", "star3water", "cup", "goal", "meter",
@@ -440,12 +436,9 @@ StageDef ParseStageText(const std::string& text, const std::string& file, int in
 }
 
 StageDef LoadStageFile(const std::string& path, int index) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw StageFileError(path, "", "cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw StageFileError(path, "", "cannot be read");
-  return ParseStageText(text.str(), path, index);
+  std::string text, why;
+  if (!ReadRegularFile(path, kContentFileLimit, text, why)) throw StageFileError(path, "", "cannot be read (" + why + ")");
+  return ParseStageText(text, path, index);
 }
 
 std::vector<StageDef> LoadStageFolder(const std::string& dir) {

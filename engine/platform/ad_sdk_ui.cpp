@@ -215,4 +215,13 @@ void DrawCup(Canvas& c, Rect box, Color liquid, float level, int parts) {
   c.FillPolygon(shine, Color::White().WithAlpha(0.55f));
 }
 
+GameObject* PromptCard(Scene& scene, GameObject& root, float height, Vec2& size) {
+  Tint(*Fill(root, "Backdrop"), palette::kNight.WithAlpha(0.80f));
+  const Vec2 screen = CanvasUnits(scene);
+  size = {std::min(900.0f, screen.x - 80), height};
+  GameObject* card = Place(root, "Card", {0.5f, 0.5f}, {0, 0}, size);
+  Rounded(*card, 48, palette::kPaper, Color::Bytes(228, 236, 252));
+  return card;
+}
+
 }  // namespace bf::overlay

@@ -53,6 +53,10 @@ GameObject* Place(GameObject& parent, const std::string& name, Vec2 anchor, Vec2
 // Stretched over the whole parent.
 GameObject* Fill(GameObject& parent, const std::string& name);
 
+// A prompt's dimmed screen and its rounded paper card, `height` tall and as wide as fits
+// (at most 900); size is set to the card's size.
+GameObject* PromptCard(Scene& scene, GameObject& root, float height, Vec2& size);
+
 // A plain colour over the element's rect; it takes taps (and keeps them from what is below).
 UIImage* Tint(GameObject& obj, Color c);
 // A rounded rectangle picture the size of a point-anchored element (its sizeDelta), a

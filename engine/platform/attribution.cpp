@@ -48,7 +48,8 @@ std::string AttributionLine(std::chrono::system_clock::time_point time, const st
 }
 
 bool AppendJsonLine(const std::string& path, const std::string& line, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // A link in its place would send the events outside the data folder: never followed.
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;

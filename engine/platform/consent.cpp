@@ -29,11 +29,8 @@ ConsentPrompt* ConsentPrompt::Open(Scene& scene, Settings* settings, std::functi
     prompt = root.AddComponent<ConsentPrompt>();
     prompt->settings = settings;
     prompt->onAnswer = std::move(onAnswer);
-    Tint(*Fill(root, "Backdrop"), pal::kNight.WithAlpha(0.80f));
-    const Vec2 screen = CanvasUnits(scene);
-    const Vec2 size{std::min(900.0f, screen.x - 80), 940};
-    GameObject* card = Place(root, "Card", {0.5f, 0.5f}, {0, 0}, size);
-    Rounded(*card, 48, pal::kPaper, Color::Bytes(228, 236, 252));
+    Vec2 size;
+    GameObject* card = PromptCard(scene, root, 940, size);
     Label(*Place(*card, "Title", {0.5f, 1}, {0, -70}, {size.x - 80, 100}), "Ads in Brimful", 72, pal::kInk, true);
     UIText* text = Label(*Place(*card, "Text", {0.5f, 1}, {0, -190}, {size.x - 120, 330}),
                          "Brimful is free and shows ads. May our ad partner use how you play to pick ads "

@@ -1,6 +1,9 @@
 #include "engine/platform/kv_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -84,9 +87,28 @@ KeyValueStore::KeyValueStore(const std::string& path) : path_(path) {
   }
   if (r != OpenResult::Ok) {
     Close();
-    std::fprintf(stderr, "store: cannot open \"%s\" (%s); nothing will be saved\n",
-                 path_.c_str(), why.c_str());
+    problem_ = Diagnose(why);
+    std::fprintf(stderr, "store: cannot open \"%s\" (%s: %s); nothing will be saved\n",
+                 path_.c_str(), problem_.c_str(), why.c_str());
   }
+}
+
+std::string KeyValueStore::Diagnose(const std::string& sqliteWhy) const {
+  namespace fs = std::filesystem;
+  const std::string name = fs::path(path_).filename().string();
+  std::string dir = fs::path(path_).parent_path().string();
+  if (dir.empty()) dir = ".";
+  struct stat st{};
+  if (lstat(path_.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return name + " is a link, and the game only saves into a file of its own";
+    if (S_ISDIR(st.st_mode)) return name + " is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return name + " is not a regular file";
+    if (access(path_.c_str(), W_OK) != 0) return name + " is read-only";
+  } else if (access(dir.c_str(), F_OK) != 0) {
+    return "the data folder is missing";
+  }
+  if (access(dir.c_str(), W_OK) != 0) return "the data folder is read-only";
+  return "the save file cannot be written (" + sqliteWhy + ")";
 }
 
 KeyValueStore::~KeyValueStore() { Close(); }
@@ -102,8 +124,12 @@ void KeyValueStore::Close() {
 
 KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& why) {
   Close();
+  // A new store is the player's alone; and a link in its place is never followed.
+  int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
   int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   auto fail = [&](int code) {
     why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     return MeansBroken(code) ? OpenResult::Broken : OpenResult::Failed;
@@ -165,6 +191,11 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& why) {
   return OpenResult::Ok;
 }
 
+void KeyValueStore::NoteWriteFailed() {
+  ++failedWrites_;
+  if (problem_.empty()) problem_ = Diagnose(sqlite3_errmsg(db_));
+}
+
 void KeyValueStore::Report(const char* what) const {
   std::fprintf(stderr, "store: %s failed in \"%s\": %s\n", what, path_.c_str(), sqlite3_errmsg(db_));
 }
@@ -195,6 +226,7 @@ bool KeyValueStore::Set(const std::string& key, const std::string& value) {
   if (BindText(set_, 1, key) != SQLITE_OK || BindText(set_, 2, value) != SQLITE_OK ||
       sqlite3_step(set_) != SQLITE_DONE) {
     Report("write");
+    NoteWriteFailed();
     return false;
   }
   return true;
@@ -205,6 +237,7 @@ bool KeyValueStore::Delete(const std::string& key) {
   StmtScope scope{del_};
   if (BindText(del_, 1, key) != SQLITE_OK || sqlite3_step(del_) != SQLITE_DONE) {
     Report("delete");
+    NoteWriteFailed();
     return false;
   }
   return true;

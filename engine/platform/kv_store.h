@@ -29,14 +29,22 @@ class KeyValueStore {
   const std::string& movedAsideTo() const { return movedAside_; }
   // False when no store could be opened at all (then reads find nothing, writes fail).
   bool isOpen() const { return db_ != nullptr; }
+  // Why progress cannot be kept, in a few words for the player ("the data folder is
+  // read-only"); "" while the store opens and writes fine.
+  const std::string& problem() const { return problem_; }
+  // Writes that failed since the store was opened.
+  int failedWrites() const { return failedWrites_; }
 
  private:
   enum class OpenResult { Ok, Broken, Failed };
   OpenResult TryOpen(std::string& why);
   void Close();
   void Report(const char* what) const;
+  void NoteWriteFailed();
+  std::string Diagnose(const std::string& sqliteWhy) const;
 
-  std::string path_, movedAside_;
+  std::string path_, movedAside_, problem_;
+  int failedWrites_ = 0;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;

@@ -139,4 +139,48 @@ bool ReadFile(const std::string& path, std::string& contents) {
   return true;
 }
 
+bool ReadRegularFile(const std::string& path, size_t limit, std::string& contents, std::string& why) {
+  // Non-blocking, so a FIFO cannot hold the start; it is refused below anyway.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+    close(fd);
+    return false;
+  }
+  auto tooLarge = [&] {
+    why = "it is larger than " + SizeText(limit);
+    close(fd);
+    return false;
+  };
+  if (static_cast<unsigned long long>(st.st_size) > limit) return tooLarge();
+  contents.clear();
+  contents.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    contents.append(buf, static_cast<size_t>(n));
+    if (contents.size() > limit) return tooLarge();  // it grew while we read
+  }
+  close(fd);
+  return true;
+}
+
+std::string SizeText(size_t bytes) {
+  if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace bf

@@ -1,5 +1,6 @@
 // Where the game keeps its files, and the small file chores the store and settings share.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace bf {
@@ -27,5 +28,17 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents, std::
 
 // The whole file, or false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& contents);
+
+// The most the game reads of each kind of file: far above any real one, far below what
+// would eat the memory (a link to /dev/zero, a huge file by mistake).
+inline constexpr size_t kSettingsFileLimit = size_t{1} << 20;  // settings.json
+inline constexpr size_t kContentFileLimit = size_t{4} << 20;   // a stage, catalogue or art file
+inline constexpr size_t kScriptFileLimit = size_t{16} << 20;   // a headless script
+
+// Reads a regular file of at most limit bytes. Anything else (a FIFO, a device, a folder,
+// a larger file) is refused without blocking: false, with why saying what is wrong.
+bool ReadRegularFile(const std::string& path, size_t limit, std::string& contents, std::string& why);
+// "1 MiB", "16 MiB", "512 bytes".
+std::string SizeText(size_t bytes);
 
 }  // namespace bf

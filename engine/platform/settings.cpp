@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/platform/json_read.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/short_text.h"
 
 namespace bf {
 
@@ -99,21 +101,19 @@ Settings Settings::Load(const std::string& path) {
   bool exists = std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec);
   std::string broken;
   if (exists) {
-    std::string text;
-    if (!ReadFile(path, text)) {
-      broken = "it cannot be read";
+    std::string text, why;
+    JsonReadError error;
+    SettingValue parsed;
+    if (!ReadRegularFile(path, kSettingsFileLimit, text, why)) {
+      broken = "it cannot be read: " + why;
+    } else if (!ReadJson(text, parsed, error)) {
+      // Never the text around the fault: it could be a secret.
+      broken = error.field.empty() ? error.problem : error.problem + " at \"" + error.field + "\"";
+      broken += " (byte " + std::to_string(error.byte) + ")";
+    } else if (!parsed.is_object()) {
+      broken = "it is not a JSON object";
     } else {
-      // The parser's own message may quote the file, secrets included: name the byte only.
-      try {
-        SettingValue parsed = SettingValue::parse(text);
-        if (parsed.is_object()) {
-          s.values_ = std::move(parsed);
-        } else {
-          broken = "it is not a JSON object";
-        }
-      } catch (const nlohmann::json::parse_error& e) {
-        broken = "it is not valid JSON (error near byte " + std::to_string(e.byte) + ")";
-      }
+      s.values_ = std::move(parsed);
     }
   }
   if (!exists || !broken.empty()) {
@@ -133,22 +133,30 @@ Settings Settings::Load(const std::string& path) {
     return s;
   }
 
+  // A file with thousands of stray keys still costs a line or two, not thousands.
+  constexpr int kNamed = 8;
   std::string unknown;
+  int unknownCount = 0, wrongCount = 0;
   for (const auto& [key, value] : s.values_.items()) {
     const SettingKey* entry = Find(key);
     if (!entry) {
-      unknown += (unknown.empty() ? "\"" : ", \"") + key + "\"";
-    } else if (!Suits(value, *entry)) {
+      if (unknownCount++ < kNamed) unknown += (unknown.empty() ? "\"" : ", \"") + ShortEscaped(key, 40) + "\"";
+    } else if (!Suits(value, *entry) && wrongCount++ < kNamed) {
       // Never the value itself: it may be a secret.
       std::string range;
       if (entry->type == SettingType::Int) {
         range = " from " + std::to_string(entry->minInt) + " to " + std::to_string(entry->maxInt);
       }
       std::string fallback = entry->secret ? "its default" : entry->defaultValue.dump();
-      std::fprintf(stderr, "settings: \"%s\" in \"%s\" should be %s%s; using %s\n", key.c_str(),
+      std::fprintf(stderr, "settings: \"%s\" in \"%s\" should be %s%s; using %s\n", ShortEscaped(key, 40).c_str(),
                    path.c_str(), TypeText(*entry), range.c_str(), fallback.c_str());
     }
   }
+  if (wrongCount > kNamed) {
+    std::fprintf(stderr, "settings: %d more keys in \"%s\" have values of the wrong kind; using their defaults\n",
+                 wrongCount - kNamed, path.c_str());
+  }
+  if (unknownCount > kNamed) unknown += " and " + std::to_string(unknownCount - kNamed) + " more";
   if (!unknown.empty()) {
     std::fprintf(stderr, "settings: unknown keys in \"%s\" are kept and ignored: %s\n",
                  path.c_str(), unknown.c_str());

@@ -164,6 +164,13 @@ std::optional<Image> RasterizeSvg(const std::string& svgText, int width, int hei
 }
 
 std::optional<Image> RasterizeSvgFile(const std::string& path, int width, int height) {
+  // Art is small: a FIFO, a device or a runaway file is refused before it is opened.
+  constexpr std::uintmax_t kArtFileLimit = 4u << 20;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kArtFileLimit || ec) {
+    std::fprintf(stderr, "art: %s is not a regular file of at most 4 MiB\n", path.c_str());
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "art: cannot read %s\n", path.c_str());

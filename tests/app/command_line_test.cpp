@@ -71,6 +71,41 @@ TEST(CommandLine, WrongOptionsGiveOneLine) {
   }
 }
 
+// "--data-dir --headless" made a folder named "--headless"; "--seed -1" was refused while
+// 2^63 was taken; values reached the terminal raw, however long and whatever they held.
+TEST(CommandLine, ValuesAreCheckedAndEchoedShortAndEscaped) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;  // empty: accepted
+  } cases[] = {
+      {{"--data-dir", "--headless"}, "--data-dir needs a directory, got '--headless'"},
+      {{"--script", "--frames", "5"}, "--script needs a file name, got '--frames'"},
+      {{"--screenshot", "--seed"}, "--screenshot needs a file name, got '--seed'"},
+      {{"--data-dir", "./--headless"}, ""},
+      {{"--seed", "-1"}, "--seed needs a whole number from 0 to 9223372036854775807, got '-1'"},
+      {{"--seed", "9223372036854775808"}, "from 0 to 9223372036854775807, got '9223372036854775808'"},
+      {{"--seed", "9223372036854775807"}, ""},
+      {{"--seed", "0"}, ""},
+      {{"--frames", "99999999999"}, "--frames needs a number of frames from 0 to 2147483647, got '99999999999'"},
+      {{"--window", "1\n2"}, "got '1\\x0a2'"},
+      {{"--fly\x1b[2J"}, "unknown option '--fly\\x1b[2J'"},
+      {{"--frames", std::string(100000, '9')}, "got '" + std::string(60, '9') + "...'"},
+  };
+  for (const Case& c : cases) {
+    auto r = ParseCommandLine(c.args);
+    SCOPED_TRACE(c.args[0]);
+    if (c.says.empty()) {
+      EXPECT_EQ(r.error, "");
+      continue;
+    }
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\x1b'), std::string::npos) << r.error;
+    EXPECT_LT(r.error.size(), 200u);
+  }
+  EXPECT_EQ(ParseCommandLine({"--seed", "9223372036854775807"}).options.seed, 9223372036854775807u);
+}
+
 TEST(Script, ParsesActionsTimesAndWorldPoints) {
   Script s;
   std::string err;

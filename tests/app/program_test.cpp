@@ -1,6 +1,9 @@
 // The shipped program, run as a player or a script would run it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +128,66 @@ TEST_F(Program, BrokenContentNamesFileAndFieldAndExits2) {
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_NE(r.err.find("003.json"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("stageName"), std::string::npos) << r.err;
+}
+
+// Two copies on one data folder used to lose progress without a word: the last to save won.
+TEST_F(Program, ASecondCopyOnTheSameDataDirSaysSoAndExits2) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    const std::string d = data.string();
+    freopen("/dev/null", "w", stderr);
+    execl(BF_BINARY, BF_BINARY, "--headless", "--frames", "100000000", "--data-dir", d.c_str(), nullptr);
+    _exit(127);
+  }
+  // The first copy holds the folder once its pid is in the lock file.
+  const std::string pid = std::to_string(first);
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(data / "brimful.lock");
+    std::string text;
+    if (std::getline(in, text) && text == pid) break;
+    usleep(10000);
+  }
+  RunResult r = Brimful("--headless --frames 10" + DataDir());
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("another copy of the game (process " + pid + ")"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  // Killed, the first copy let go: the folder plays again.
+  EXPECT_EQ(Brimful("--headless --frames 10" + DataDir()).code, 0);
+}
+
+// An unwritable screenshot was found only after every frame, then exit 1 with two lines; and
+// a script that is a device or a FIFO ate the memory or waited for ever.
+TEST_F(Program, FilesThatCannotWorkAreFoundBeforeTheFirstFrame) {
+  const fs::path fifo = dir / "script.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"--screenshot " + (dir / "no/such/folder/shot.png").string(), "cannot write screenshot"},
+      {"--screenshot " + dir.string(), "cannot write screenshot"},
+      {"--script /dev/zero", "not a regular file"},
+      {"--script " + fifo.string(), "not a regular file"},
+  };
+  for (auto& [args, want] : cases) {
+    // A billion frames: only a check before the first one ends this run.
+    RunResult r = Brimful("--headless --frames 1000000000 " + args + DataDir());
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_NE(r.err.find(want), std::string::npos) << args << " -> " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << " -> " << r.err;
+  }
+}
+
+TEST_F(Program, LeftoversOfAnInterruptedSaveGoAtStart) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "settings.json.tmp-999999") << "{\"window_wi";
+  RunResult r = Brimful("--headless --frames 10" + DataDir());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(data / "settings.json.tmp-999999"));
+  EXPECT_TRUE(fs::exists(data / "settings.json"));
 }
 
 TEST_F(Program, HelpExitsZero) { EXPECT_EQ(Brimful("--help").code, 0); }

@@ -251,6 +251,38 @@ TEST(Catalogue, BrokenFilesNameTheFileAndTheField) {
   }
 }
 
+// The bare library message used to stop the start, naming neither the file nor the field;
+// 100,000 nested lists crashed it.
+TEST(Catalogue, NumbersPastADoubleAndDeepNestingNameTheFileAndTheField) {
+  struct Case {
+    const char *from, *to, *field, *says;
+  } cases[] = {
+      {"\"grade\": 2,", "\"grade\": 1e999,", "cups[3].grade", "a number too large to read"},
+      {"\"grade\": 2,", "\"grade\": -1E+400,", "cups[3].grade", "a number too large to read"},
+      {"\"cupId\": 0, \"grade\": 2,", "\"cupId\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", "cups[3].cupId[0][0][0][0][0][0]",
+       "nested deeper than 64 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    TempDir dir;
+    fs::copy(kContent + "/catalogue", dir / "catalogue", fs::copy_options::recursive);
+    fs::copy(kContent + "/art", dir / "art", fs::copy_options::recursive);
+    const std::string path = dir / "catalogue/cups.json";
+    std::string text = ReadText(path);
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    WriteText(path, text.replace(at, std::string(c.from).size(), c.to));
+    try {
+      LoadCatalogue(dir.path());
+      ADD_FAILURE() << "loaded";
+    } catch (const CatalogueError& e) {
+      EXPECT_EQ(e.file(), path);
+      EXPECT_EQ(e.field().rfind(c.field, 0), 0u) << e.field();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(Catalogue, AMissingFileIsNamed) {
   TempDir dir;
   fs::copy(kContent + "/catalogue", dir / "catalogue", fs::copy_options::recursive);
@@ -260,7 +292,7 @@ TEST(Catalogue, AMissingFileIsNamed) {
     LoadCatalogue(dir.path());
     ADD_FAILURE() << "loaded";
   } catch (const CatalogueError& e) {
-    EXPECT_EQ(std::string(e.what()), dir / "catalogue/backgrounds.json" + ": top level: cannot be read");
+    EXPECT_EQ(std::string(e.what()), dir / "catalogue/backgrounds.json" + ": top level: cannot be read (No such file or directory)");
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/data_control.h"
 #include "engine/core/scene.h"
+#include "engine/platform/json_read.h"
 #include "engine/platform/kv_store.h"
 #include "tests/data/fake_clock.h"
 #include "tests/data/sample_records.h"
@@ -79,6 +80,9 @@ TEST_F(DataControlTest, UnreadableRecordIsKeptAsideAndTheNewRecordStands) {
   const std::vector<std::string> unreadable = {
       "x", "not json", "[1,2,3]", "\"a text\"", "42", "null", R"({"vibeOn":tru)", "{}{}",
       R"({"coins":5} and more)",
+      // A number past a double, and nesting that ran the start off the stack.
+      R"({"coins":1e999})", R"({"infinityRecord":-1e999})",
+      R"({"possesions":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
   };
   for (const std::string& text : unreadable) {
     TempDir runDir;
@@ -98,6 +102,27 @@ TEST_F(DataControlTest, UnreadableRecordIsKeptAsideAndTheNewRecordStands) {
     EXPECT_EQ(Stored(), DataControl::USER_DATA.JsonToString());
     EXPECT_EQ(store->GetString(kept), text);  // the save left the copy alone
   }
+}
+
+// 80,000 cups in "possesions" took 10 s to start and 700,000 more than a minute: each member
+// was looked for among all those before it.
+TEST_F(DataControlTest, ARecordWithAHugeObjectLoadsAndSavesWhole) {
+  std::string text = R"({"coins":77,"possesions":{)";
+  for (int i = 0; i < 700000; ++i) text += "\"C" + std::to_string(i) + "\":" + std::to_string(i % 5) + ",";
+  text += R"("CUP_001":100,"C3":9},"currentSkin":"CUP_001"})";
+  store->Set(kUserDataKey, text);
+  Scene scene;
+  DataControl* data = Start(scene);
+  EXPECT_EQ(data->keptUnreadableKey(), "");
+  EXPECT_EQ(DataControl::USER_DATA.coins, 77);
+  EXPECT_EQ(DataControl::USER_DATA.HasSkin("C699999"), 699999 % 5);
+  EXPECT_EQ(DataControl::USER_DATA.HasSkin("C3"), 9) << "a repeated member takes the later value";
+  ASSERT_TRUE(data->WriteUserData());
+  Json saved;
+  JsonReadError error;
+  ASSERT_TRUE(ReadJson(Stored(), saved, error)) << error.Describe();
+  EXPECT_EQ(saved["possesions"].size(), 700001u);
+  EXPECT_EQ(saved["possesions"].begin().key(), "C0") << "stored order kept";
 }
 
 TEST_F(DataControlTest, SecondUnreadableLoadInTheSameSecondKeepsBothCopies) {

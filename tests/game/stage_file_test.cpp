@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "game/stage_file.h"
 
 namespace bf {
@@ -226,6 +229,64 @@ TEST(StageFile, TextThatIsNotJsonSaysWhere) {
   }
   EXPECT_THROW(ParseStageText("[1, 2]", kFile, 2), StageFileError);
   EXPECT_THROW(ParseStageText("", kFile, 2), StageFileError);
+}
+
+// A number past a double's range used to end the program with the bare library message, and
+// nesting 100,000 deep ran it off the stack; both now name the file and the place.
+TEST(StageFile, NumbersPastADoubleAndDeepNestingNameTheField) {
+  const BrokenCase cases[] = {
+      {R"("minWater": 20)", R"("minWater": 1e999)", "minWater: a number too large to read"},
+      {R"("size": [2, 0.25])", R"("size": [2, -1e999])", "objects[0].shape.size[1]: a number too large to read"},
+      {R"("minWater": 20)", R"("minWater": 18446744073709551615)", "minWater: expected a whole number from 0 to 100"},
+  };
+  for (const auto& c : cases) ExpectRefused(c);
+  // The radius four levels down, then 60 lists deep: the 61st is one too many.
+  std::string at = "objects[3].shape.radius";
+  for (int i = 0; i < 60; ++i) at += "[0]";
+  // A place that long is named by its start.
+  ExpectRefused({R"("radius": 0.3)", R"("radius": )" + std::string(61, '[') + std::string(61, ']'),
+                 at.substr(0, 120) + "...: nested deeper than 64 levels"});
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_THROW(ParseStageText(deep, kFile, 2), StageFileError);
+  // A long key at fault is named shortened and escaped, never echoed whole.
+  const std::string key = "\\u001b[2J" + std::string(5000, 'k');
+  try {
+    ParseStageText("{\"" + key + "\": 1e400}", kFile, 2);
+    FAIL();
+  } catch (const StageFileError& e) {
+    std::string what = e.what();
+    EXPECT_LT(what.size(), 200u) << what;
+    EXPECT_EQ(what.find('\x1b'), std::string::npos) << what;
+    EXPECT_NE(what.find("\\x1b[2Jkkk"), std::string::npos) << what;
+  }
+}
+
+TEST(StageFile, FilesThatAreNotRegularOrTooLargeAreRefusedWithoutWaiting) {
+  const auto dir = std::filesystem::temp_directory_path() / ("bf_stage_kinds_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "001.json").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = (dir / "002.json").string();
+  std::ofstream(big) << std::string(5u << 20, ' ');
+  struct Case {
+    std::string path, says;
+  } cases[] = {
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.string(), "a folder"},
+      {big, "larger than 4 MiB"},
+  };
+  for (const Case& c : cases) {
+    try {
+      LoadStageFile(c.path, 0);
+      ADD_FAILURE() << "loaded " << c.path;
+    } catch (const StageFileError& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.rfind(c.path + ": cannot be read (", 0), 0u) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 class StageFolder : public ::testing::Test {

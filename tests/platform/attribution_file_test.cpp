@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/platform/attribution.h"
 #include "engine/platform/settings.h"
@@ -116,6 +117,21 @@ TEST(AttributionFile, AFailedWriteIsOneLineOnStderrAndTheGameGoesOn) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("Playtime"), std::string::npos);
   EXPECT_EQ(err.find("SECRET"), std::string::npos);
+}
+
+// A link in the data folder used to be followed, so events went to a file anywhere.
+TEST(AttributionFile, ALinkInPlaceOfTheFileIsNeverFollowed) {
+  TempDir dir, elsewhere;
+  const std::string target = elsewhere / "outside.txt";
+  WriteText(target, "mine\n");
+  ASSERT_EQ(symlink(target.c_str(), (dir / "events.jsonl").c_str()), 0);
+  FileAttributionSdk sdk(dir / "events.jsonl", StepClock());
+  testing::internal::CaptureStderr();
+  sdk.SendEvent("Playtime", {{"minutes", "1"}});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadText(target), "mine\n");
+  EXPECT_EQ(sdk.failedWrites(), 1);
+  EXPECT_EQ(CountLines(err), 1) << err;
 }
 
 TEST(AttributionFile, TheDeveloperKeyIsASecretAndNeverWritten) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "engine/platform/paths.h"
@@ -254,6 +256,46 @@ TEST(KeyValueStore, UnopenablePlaceFailsLoudlyAndWritesReportFailure) {
   EXPECT_FALSE(s.Set("a", "b"));
   EXPECT_FALSE(s.Get("a").has_value());
   EXPECT_EQ(s.movedAsideTo(), "");
+}
+
+// store.db was created with the umask's 0644 and a link in its place was followed; now a
+// new store is the owner's alone, a link is refused, and the player is given a short reason.
+TEST(KeyValueStore, ANewStoreIsOwnerOnlyAndALinkIsNeverFollowed) {
+  TempDir dir, elsewhere;
+  {
+    KeyValueStore s(dir / "store.db");
+    ASSERT_TRUE(s.Set("a", "b"));
+    EXPECT_EQ(s.problem(), "");
+  }
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "store.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string problem;
+  } cases[] = {
+      {"link", [&](const std::string& p) { ASSERT_EQ(symlink((elsewhere / "other.db").c_str(), p.c_str()), 0); },
+       "store.db is a link, and the game only saves into a file of its own"},
+      {"dangling", [](const std::string& p) { ASSERT_EQ(symlink("/nowhere/at/all.db", p.c_str()), 0); },
+       "store.db is a link, and the game only saves into a file of its own"},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "store.db is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir run;
+    const std::string path = run / "store.db";
+    c.make(path);
+    testing::internal::CaptureStderr();
+    KeyValueStore s(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(s.problem(), c.problem);
+    EXPECT_EQ(CountLines(err), 1) << err;
+    EXPECT_FALSE(s.Set("a", "b"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "other.db")) << "nothing was made through the link";
+  }
 }
 
 }  // namespace

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "engine/platform/paths.h"
 #include "tests/platform/temp_dir.h"
@@ -137,6 +144,97 @@ TEST(Settings, LaterKeysRegisterWithFamiliesAndSecretsNeverReachTheLog) {
   EXPECT_EQ(broken.GetString("test.dev_key"), "builtin-key");
   // Keys nobody registered take the caller's fallback.
   EXPECT_EQ(broken.GetInt("nobody.knows", 42), 42);
+}
+
+// Each of these used to end every start: an uncaught overflow (exit 134) or a stack run out
+// (exit 139), with the file left in place for the next start to trip on again.
+TEST(Settings, NumbersPastADoubleAndDeepNestingAreKeptAsideLikeAnyBrokenFile) {
+  struct Case {
+    std::string text, says;
+  } cases[] = {
+      {R"({"window_width": 1e999})", "a number too large to read at \"window_width\""},
+      {"-1e999", "a number too large to read"},
+      {R"({"sound_device": [)" + std::string(100000, '[') + std::string(100001, ']') + "}",
+       "nested deeper than 64 levels at \"sound_device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    TempDir dir;
+    std::string path = SettingsPath(dir.path());
+    WriteText(path, c.text);
+    std::string err;
+    Settings s = LoadQuiet(path, err);
+    EXPECT_EQ(CountLines(err), 1) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_LT(err.size(), 400u) << err;
+    ASSERT_NE(s.movedAsideTo(), "");
+    EXPECT_EQ(ReadText(s.movedAsideTo()), c.text);
+    EXPECT_EQ(s.windowWidth(), 540);
+    std::string again;
+    LoadQuiet(path, again);
+    EXPECT_EQ(again, "") << "the next start finds the fresh defaults";
+  }
+}
+
+// A link to /dev/zero ate the memory, a FIFO held the start for good, a huge file was read
+// whole: each is now refused at once and kept aside (the link itself, not what it names).
+TEST(Settings, OnlyARegularFileOfSensibleSizeIsRead) {
+  TempDir dir;
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string says;
+  } cases[] = {
+      {"zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }, "not a regular file"},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "a folder"},
+      {"huge", [](const std::string& p) { WriteText(p, "{\"x\": \"" + std::string(2u << 20, 'y') + "\"}"); },
+       "larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir run;
+    std::string path = SettingsPath(run.path());
+    c.make(path);
+    // Should the read block after all, a writer opens the FIFO and lets it go with a failure.
+    std::atomic<bool> done{false}, rescued{false};
+    std::thread guard([&] {
+      for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (done) return;
+      rescued = true;
+      int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    });
+    std::string err;
+    Settings s = LoadQuiet(path, err);
+    done = true;
+    guard.join();
+    EXPECT_FALSE(rescued) << "the read waited on the file";
+    EXPECT_EQ(CountLines(err), 1) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_NE(s.movedAsideTo(), "") << err;
+    EXPECT_EQ(s.windowWidth(), 540);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << "fresh defaults in place";
+  }
+}
+
+// 80,000 keys took 8 s to read (each key was looked for among all before it) and then
+// printed one megabyte-long line listing them.
+TEST(Settings, ManyUnknownKeysReadQuicklyAndCostOneShortLine) {
+  TempDir dir;
+  std::string path = SettingsPath(dir.path());
+  std::string text = "{";
+  for (int i = 0; i < 80000; ++i) text += "\"k" + std::to_string(i) + "\":0,";
+  text += "\"window_width\": 700, \"k7\": \"again\"}";
+  WriteText(path, text);
+  std::string err;
+  Settings s = LoadQuiet(path, err);
+  EXPECT_EQ(s.windowWidth(), 700);
+  EXPECT_EQ(s.GetString("k7"), "again") << "a repeated key takes the later value";
+  EXPECT_EQ(CountLines(err), 1) << err.substr(0, 300);
+  EXPECT_LT(err.size(), 600u) << err.substr(0, 300);
+  EXPECT_NE(err.find("\"k0\""), std::string::npos) << err;
+  EXPECT_NE(err.find("and 79992 more"), std::string::npos) << err;
 }
 
 TEST(Paths, DataDirectoryFollowsOverrideThenXdgThenHome) {

@@ -643,9 +643,10 @@ int main(int argc, char** argv) {
                   rendered);
     for (const std::string& s : f.faults) std::printf("  %s\n", s.c_str());
     std::fflush(stdout);
-    if (keep.empty() && ok) fs::remove_all(dir);
+    // A failed run's folder stays for a look, unless the failure was planted on purpose.
+    if (keep.empty() && (ok || selfTest)) fs::remove_all(dir);
   }
-  if (keep.empty() && failed == 0) fs::remove_all(base);
+  if (keep.empty() && (failed == 0 || selfTest)) fs::remove_all(base);
   if (verbose)
     for (const auto& [what, runs] : tally) std::printf("  %-40s in %ld runs\n", what.c_str(), runs);
   std::printf("%lu runs, %ld frames, %d failed\n", static_cast<unsigned long>(last - first + 1), allFrames, failed);
