@@ -44,10 +44,8 @@ std::string HelpText() {
          "  --version           show the game's version\n"
          "  --headless          run without a window: fixed 1/60 s frames, no sound\n"
          "  --frames N          stop after N frames\n"
-         "  --seed N            seed of the random generator, 0 to 2^63-1 (default: from
-"
-         "                      the clock in a window, 1 with --headless)
-"
+         "  --seed N            seed of the random generator, 0 to 2^63-1 (default: from\n"
+         "                      the clock in a window, 1 with --headless)\n"
          "  --data-dir DIR      where the save and settings live (default\n"
          "                      $XDG_DATA_HOME/brimful or ~/.local/share/brimful)\n"
          "  --screenshot FILE   after the last frame, write it to FILE as PNG\n"
