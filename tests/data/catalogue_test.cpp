@@ -254,24 +254,25 @@ TEST(Catalogue, BrokenFilesNameTheFileAndTheField) {
 // The bare library message used to stop the start, naming neither the file nor the field;
 // 100,000 nested lists crashed it.
 TEST(Catalogue, NumbersPastADoubleAndDeepNestingNameTheFileAndTheField) {
+  // What stands in for the fourth cup's grade in the shipped file's text.
   struct Case {
-    const char *from, *to, *field, *says;
+    std::string grade, field, says;
   } cases[] = {
-      {"\"grade\": 2,", "\"grade\": 1e999,", "cups[3].grade", "a number too large to read"},
-      {"\"grade\": 2,", "\"grade\": -1E+400,", "cups[3].grade", "a number too large to read"},
-      {"\"cupId\": 0, \"grade\": 2,", "\"cupId\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", "cups[3].cupId[0][0][0][0][0][0]",
-       "nested deeper than 64 levels"},
+      {"1e999", "cups[3].grade", "a number too large to read"},
+      {"-1E+400", "cups[3].grade", "a number too large to read"},
+      {std::string(70, '['), "cups[3].grade[0][0][0][0][0][0]", "nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.to);
+    SCOPED_TRACE(c.grade.substr(0, 10));
     TempDir dir;
     fs::copy(kContent + "/catalogue", dir / "catalogue", fs::copy_options::recursive);
     fs::copy(kContent + "/art", dir / "art", fs::copy_options::recursive);
     const std::string path = dir / "catalogue/cups.json";
-    std::string text = ReadText(path);
-    const size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    WriteText(path, text.replace(at, std::string(c.from).size(), c.to));
+    Json j = Json::parse(ReadText(path));
+    Nth(j["cups"], 3)["grade"] = "GRADE";
+    std::string text = j.dump(2);
+    text.replace(text.find("\"GRADE\""), 7, c.grade);
+    WriteText(path, text);
     try {
       LoadCatalogue(dir.path());
       ADD_FAILURE() << "loaded";
