@@ -109,6 +109,17 @@ void CupScript::Update() {
       return;
     }
   }
+  // Knocked over onto the goal, it can never stand on its bottom again: the stage is lost
+  // rather than left without an end.
+  if (!startEvaluate && body && body->IsSleeping()) {
+    restOffBottom += dt;
+    if (restOffBottom > kRestTime && gc && LiesOnGoal()) {
+      CheckAndSetAnim(kFaceDeath);
+      gc->CheckGameOver(false);
+    }
+  } else {
+    restOffBottom = 0;
+  }
   if (minAnimTimeGuarranty > 0) minAnimTimeGuarranty -= dt;
 
   const float vy = body ? body->velocity().y : 0;
@@ -140,6 +151,24 @@ void CupScript::Update() {
     CheckAndSetAnim(kFaceDeath);
     gc->CheckGameOver(false);
   }
+}
+
+bool CupScript::LiesOnGoal() {
+  constexpr float kReach = 0.03f;  // a resting contact, not a near miss
+  const int goal = LayerMask::GetMask("OBJ_GOAL");
+  for (PolygonCollider2D* wall : gameObject().GetComponentsInChildren<PolygonCollider2D>()) {
+    if (wall->isTrigger()) continue;
+    const std::vector<Vec2>& pts = wall->points();
+    const Transform& t = wall->gameObject().transform;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      Vec2 a = t.TransformPoint(pts[i] + wall->offset());
+      Vec2 b = t.TransformPoint(pts[(i + 1) % pts.size()] + wall->offset());
+      for (float k : {0.0f, 0.5f}) {
+        if (Physics2D::OverlapCircle(a + (b - a) * k, kReach, goal)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 int CupScript::CountInside() const {

@@ -54,6 +54,7 @@ class CupScript : public Copyable<CupScript> {
   Ref<Rigidbody2D> rmy;
   float evalTime = kFirstRestTime;
   bool startEvaluate = false;
+  float restOffBottom = 0;  // asleep without the bottom on the goal, seconds
   std::string animState;
   float minAnimTimeGuarranty = 0;
   float animStack = 0;
@@ -73,6 +74,8 @@ class CupScript : public Copyable<CupScript> {
 
   // The number of the solver's particles inside the outline (what CheckParticles reports).
   int CountInside() const;
+  // Whether a wall or the rim lies against the goal (a cup knocked over onto it).
+  bool LiesOnGoal();
 
  private:
   Routine StartCup();

@@ -18,7 +18,11 @@ namespace bf {
 
 namespace {
 
-constexpr float kBottomDepth = 0.08f;  // how far the goal trigger reaches below the base
+// The trigger that feels the goal hangs this far below the base and stops this far inside
+// the base's ends: a cup resting on the goal on one corner of its base feels it while
+// tilted up to atan(depth / inset) = 45 degrees, and not when it lies on its side.
+constexpr float kBottomDepth = 0.1f;
+constexpr float kBottomInset = 0.1f;
 
 // Draw orders: glass behind the liquid, walls and face in front of it.
 constexpr int kGlassOrder = 4;
@@ -141,7 +145,9 @@ Template MakeCupTemplate(const CupLook& look) {
             GameObject* bottom = root.AddChild(kCupBottomName);
             bottom->transform.localPosition = {0, -kCupBase - kBottomDepth / 2};
             auto* feel = bottom->AddComponent<BoxCollider2D>();
-            feel->SetSize({CupBaseWidth(shape) * 0.8f, kBottomDepth});
+            // A narrow foot keeps half its width.
+            const float base = CupBaseWidth(shape);
+            feel->SetSize({std::max(base - 2 * kBottomInset, base / 2), kBottomDepth});
             feel->SetIsTrigger(true);
             feel->SetDensity(0);
             auto* receiver = bottom->AddComponent<Physics2DEventReceiver>();

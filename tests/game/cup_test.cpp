@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/render/sprite.h"
 #include "game/bypass_particle_object_render.h"
 #include "game/cup_script.h"
+#include "data/cup_shape.h"
 #include "game/cup_template.h"
 #include "game/stage_control.h"
 #include "play_scene.h"
@@ -275,6 +277,55 @@ TEST(CupBottom, GoalContactArmsTheWinAndKnocks) {
   EXPECT_TRUE(cup.startEvaluate);
   AudioSource& knock = *c.play.sound->fxSourceChannels[1];
   EXPECT_EQ(knock.clip, c.play.sound->clipDic.at("bottom").clip);
+}
+
+TEST(CupBottom, FeelsTheGoalUnderACupTiltedOnItsCornerButNotOnItsSide) {
+  // The test stage's goal is 4 m wide with its top at -2.85. The cup is held still just
+  // above it on its lowest floor corner, tilted either way.
+  const CupShape shape;
+  const float goalTop = -3 + 0.15f, corner = CupBaseWidth(shape) / 2;
+  struct Tilt {
+    float degrees;
+    bool feels;
+  };
+  // Up to 30 degrees it has landed; lying on its side it has not.
+  for (Tilt tilt : {Tilt{0, true}, Tilt{12, true}, Tilt{30, true}, Tilt{-30, true}, Tilt{70, false}, Tilt{-85, false}}) {
+    const float degrees = tilt.degrees;
+    CupScene c;
+    c.Seconds(0.4f);
+    CupScript& cup = c.cup();
+    ASSERT_FALSE(cup.startEvaluate);
+    const float a = degrees * kDeg2Rad;
+    // The base's lower corners at (+-corner, -kCupBase); the lower of them sits 5 mm above the goal.
+    const float lowest = -corner * std::sin(std::fabs(a)) - kCupBase * std::cos(a);
+    Rigidbody2D& body = *cup.rmy;
+    body.SetGravityScale(0);
+    body.SetVelocity({0, 0});
+    body.SetAngularVelocity(0);
+    cup.gameObject().transform.SetRotation(a);
+    cup.gameObject().transform.SetPosition({0, goalTop + 0.005f - lowest});
+    c.Frames(3);
+    EXPECT_EQ(cup.startEvaluate, tilt.feels) << degrees << " degrees";
+  }
+}
+
+TEST(CupRest, KnockedOverOntoTheGoalLosesOnceAtRest) {
+  CupScene c(0);  // no spill loses here: only the rest can end it
+  // At rest on the plank, off the goal: play goes on however long it rests.
+  c.Seconds(3);
+  EXPECT_FALSE(c.gc().isGameover);
+  // Upside down on the goal no win can come, so it loses.
+  CupScript& cup = c.cup();
+  const float goalTop = -3 + 0.15f;
+  cup.gameObject().transform.SetRotation(kPi);
+  cup.gameObject().transform.SetPosition({0, goalTop + CupShape{}.rim() + 0.01f});
+  cup.rmy->SetVelocity({0, 0});
+  cup.rmy->SetAngularVelocity(0);
+  c.Seconds(4);
+  EXPECT_FALSE(cup.startEvaluate);
+  EXPECT_EQ(c.ui->CountCalls("ShowRestart"), 1);
+  EXPECT_EQ(c.ui->CountCalls("ShowNext"), 0);
+  EXPECT_EQ(cup.animState, kFaceDeath);
 }
 
 TEST(CupSplash, CollisionsSpawnSplashesThatGoAfterThreeSeconds) {

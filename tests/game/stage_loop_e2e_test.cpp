@@ -113,6 +113,9 @@ TEST(StageLoop, SpillingBelowTheMinimumLosesAtOnce) {
   EXPECT_EQ(gc.minWaterDesired, 40);
   CupScript& cup = *gc.runningStage->currentCup;
   EXPECT_GT(cup.gameObject().transform.position().y, gc.currentStageBottom) << "lost by spilling, not by falling";
+  // A pour too quick for the face's 0.3 s may pass the minimum before the death face can be
+  // taken; the next change of the count takes it (here: the landing on the goal).
+  for (int i = 0; i < 180 && cup.animState != kFaceDeath; ++i) g.Frame();
   EXPECT_EQ(cup.animState, kFaceDeath);
 
   Json saved = g.Saved();

@@ -1,0 +1,172 @@
+// The content checker: what the game is built from, checked whole before it ships. Every
+// catalogue key once, the keys the game names present, every stage file loaded and checked,
+// full chapters, every stage the endless sets name present, a background and a colour set
+// per chapter, and the solver's table covering every stage with a proven best plan.
+//
+//   content_check [--content DIR]      exit 0 when all is well, 1 with one line per problem
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/catalogue_loader.h"
+#include "data/resource_control.h"
+#include "data/user_data.h"
+#include "game/game_control.h"
+#include "game/stage_file.h"
+#include "ui/hud/ui_control.h"
+
+using namespace bf;
+using JsonDoc = nlohmann::json;
+
+namespace {
+
+constexpr int kMinStages = 100;
+constexpr float kSideLimit = 2.9f;       // the cup must stay inside the endless sides
+constexpr int kNaiveThreeStarsAtMost = 20;  // stages of a hundred a naive plan may clear fully
+
+struct Problems {
+  int count = 0;
+  void Add(const std::string& what) {
+    std::printf("%s\n", what.c_str());
+    ++count;
+  }
+};
+
+void CheckUnique(Problems& p, const std::string& file, const std::vector<std::string>& keys) {
+  std::map<std::string, int> seen;
+  for (const std::string& k : keys)
+    if (++seen[k] == 2) p.Add(file + ": \"" + k + "\" is there more than once");
+}
+
+void CheckCatalogue(Problems& p, const std::string& content, size_t chapters) {
+  Catalogue c;
+  try {
+    c = LoadCatalogue(content);
+  } catch (const std::exception& e) {
+    p.Add(e.what());
+    return;
+  }
+  std::vector<std::string> cups, faces, prices;
+  for (const Cups& cup : c.cups) cups.push_back(cup.cupKey);
+  for (const Faces& f : c.faces) faces.push_back(f.faceId);
+  for (const CupData& d : c.prices) prices.push_back(d.cupKey);
+  CheckUnique(p, "catalogue/cups.json", cups);
+  CheckUnique(p, "catalogue/faces.json", faces);
+  CheckUnique(p, "catalogue/prices.json", prices);
+  std::set<std::string> cupSet(cups.begin(), cups.end()), faceSet(faces.begin(), faces.end());
+  for (const std::string& k : prices)
+    if (!cupSet.count(k)) p.Add("catalogue/prices.json: \"" + k + "\" is no cup of cups.json");
+  for (const char* k : {kDefaultCupKey, UIControl::kFirstClearGift})
+    if (!cupSet.count(k)) p.Add(std::string("catalogue/cups.json: the game needs \"") + k + "\"");
+  if (!faceSet.count(kDefaultFaceKey)) p.Add(std::string("catalogue/faces.json: the game needs \"") + kDefaultFaceKey + "\"");
+  if (c.backgrounds.size() < chapters)
+    p.Add("catalogue/backgrounds.json: " + std::to_string(c.backgrounds.size()) + " backgrounds for " +
+          std::to_string(chapters) + " chapters");
+  if (c.themecolors.size() < chapters)
+    p.Add("catalogue/chapters.json: " + std::to_string(c.themecolors.size()) + " colour sets for " +
+          std::to_string(chapters) + " chapters");
+}
+
+void CheckStage(Problems& p, const StageDef& s) {
+  const std::string f = s.file + ": ";
+  int breakables = 0;
+  for (const StageObjectDef& o : s.objects) breakables += o.flags.Breakable() ? 1 : 0;
+  if (breakables == 0) p.Add(f + "nothing to tap");
+  if (std::abs(s.cupPosition.x) > kSideLimit - 0.6f) p.Add(f + "cup: starts outside the sides");
+  const float gl = s.goal.position.x - s.goal.shape.size.x / 2, gr = s.goal.position.x + s.goal.shape.size.x / 2;
+  if (s.goal.shape.kind == ShapeKind::Box && (s.goalPoint.x < gl || s.goalPoint.x > gr))
+    p.Add(f + "goal.goalPoint: not under the goal");
+  if (s.goalPoint.y >= s.cupPosition.y) p.Add(f + "goal.goalPoint: not below the cup");
+  if (s.star3water < 85) p.Add(f + "star3water: three stars should ask for most of the liquid");
+}
+
+void CheckTable(Problems& p, const std::string& dir, const std::vector<StageDef>& stages) {
+  const std::string path = dir + "/solutions.json";
+  std::ifstream in(path);
+  JsonDoc doc;
+  try {
+    doc = JsonDoc::parse(in);
+  } catch (const std::exception& e) {
+    p.Add(path + ": " + e.what());
+    return;
+  }
+  std::ifstream tableIn(dir + "/solver_table.md");
+  std::string table((std::istreambuf_iterator<char>(tableIn)), std::istreambuf_iterator<char>());
+  int naiveFull = 0;
+  for (size_t i = 0; i < stages.size(); ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%03d", static_cast<int>(i + 1));
+    const std::string f = path + ": " + key + ": ";
+    if (!doc.contains(key)) {
+      p.Add(f + "no entry: run stage_solver --stage " + std::to_string(i + 1) + " --write");
+      continue;
+    }
+    const JsonDoc& e = doc[key];
+    if (!e.contains("sampled")) {
+      p.Add(f + "a plan without the solver's figures: run stage_solver --stage " + std::to_string(i + 1) + " --write");
+      continue;
+    }
+    if (e.value("stars", 0) != 3) p.Add(f + "the best plan is not worth three stars");
+    if (e.value("zeroTapsWin", true)) p.Add(f + "won without a tap");
+    if (e.value("undecided", 1) != 0) p.Add(f + "plans that end undecided");
+    if (e.value("maxSide", 0.0f) > kSideLimit) p.Add(f + "the best plan takes the cup past the sides");
+    if (e.contains("endless") && !e["endless"].get<bool>()) p.Add(f + "does not rest on the iron bar in an endless run");
+    if (e.value("naiveStars", 0) == 3) ++naiveFull;
+    if (table.find("| " + std::to_string(i + 1) + " |") == std::string::npos)
+      p.Add(dir + "/solver_table.md: no row for stage " + std::to_string(i + 1));
+  }
+  const int allowed = static_cast<int>(stages.size()) * kNaiveThreeStarsAtMost / kMinStages;
+  if (naiveFull > allowed)
+    p.Add(path + ": " + std::to_string(naiveFull) + " stages are cleared with three stars by tapping everything at once (at most " +
+          std::to_string(allowed) + ")");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string content = DefaultContentDir();
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--content" && i + 1 < argc) content = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: content_check [--content DIR]\n");
+      return 2;
+    }
+  }
+  Problems p;
+  const std::string dir = content + "/stages";
+  std::vector<StageDef> stages;
+  try {
+    stages = LoadStageFolder(dir);
+  } catch (const std::exception& e) {
+    p.Add(e.what());
+  }
+  const size_t chapters = (stages.size() + GameControl::kChapterSize - 1) / GameControl::kChapterSize;
+  CheckCatalogue(p, content, chapters);
+  if (!stages.empty()) {
+    if (stages.size() < static_cast<size_t>(kMinStages))
+      p.Add(dir + ": " + std::to_string(stages.size()) + " stages, at least " + std::to_string(kMinStages) + " wanted");
+    if (stages.size() % GameControl::kChapterSize != 0)
+      p.Add(dir + ": the last chapter has " + std::to_string(stages.size() % GameControl::kChapterSize) + " stages of " +
+            std::to_string(GameControl::kChapterSize));
+    for (const StageDef& s : stages) CheckStage(p, s);
+    ResourceControl sets;
+    for (size_t k = 0; k < sets.infiniteSets().size(); ++k)
+      for (int32_t i : sets.infiniteSets()[k].availables)
+        if (i < 0 || static_cast<size_t>(i) >= stages.size())
+          p.Add(dir + ": endless set " + std::to_string(k) + " names stage index " + std::to_string(i) + ", which is missing");
+    CheckTable(p, dir, stages);
+  }
+  if (p.count) {
+    std::printf("%d problems\n", p.count);
+    return 1;
+  }
+  std::printf("content: %zu stages in %zu chapters, catalogue and solver table whole\n", stages.size(), chapters);
+  return 0;
+}

@@ -1,0 +1,55 @@
+#include "tools/stage_solver/table.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace bf {
+
+std::string StageKey(int index) {
+  char key[16];
+  std::snprintf(key, sizeof key, "%03d", index + 1);
+  return key;
+}
+
+std::string TableMarkdown(const std::vector<StageDef>& stages, const std::vector<StageReport>& reports) {
+  std::string out =
+      "| stage | breakables | thresholds | best | water | win share | 1 / 2 / 3 stars | naive | fewest taps | "
+      "undecided | slow | endless | best plan |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+  char row[1024];
+  for (const StageReport& r : reports) {
+    const StageDef& d = stages[static_cast<size_t>(r.index)];
+    int breakables = 0;
+    for (const auto& o : d.objects) breakables += o.flags.Breakable() ? 1 : 0;
+    auto pct = [&](int n) { return r.sampled ? 100 * n / r.sampled : 0; };
+    std::snprintf(row, sizeof row, "| %d | %d | %d / %d / %d | %d | %d | %d%% | %d / %d / %d%% | %d | %d | %d | %d | %s | `%s` |\n",
+                  r.index + 1, breakables, d.star1water, d.star2water, d.star3water, r.stars, r.water,
+                  pct(r.sampledWins), pct(r.sampledStars[1]), pct(r.sampledStars[2]), pct(r.sampledStars[3]),
+                  r.naiveStars, r.fewestTaps, r.undecided, r.slowSettles,
+                  r.endless < 0 ? "-" : (r.endless ? "bar" : "FAILS"), TapsText(r.best).c_str());
+    out += row;
+  }
+  return out;
+}
+
+bool WriteSolutions(const std::string& path, const nlohmann::json& doc, size_t count) {
+  std::string text = "{\n";
+  bool first = true;
+  for (size_t s = 0; s < count; ++s) {
+    const std::string key = StageKey(static_cast<int>(s));
+    if (!doc.contains(key)) continue;
+    text += (first ? "  \"" : ",\n  \"") + key + "\": " + doc[key].dump();
+    first = false;
+  }
+  text += "\n}\n";
+  std::ofstream out(path);
+  out << text;
+  if (!out) {
+    std::cerr << path << ": cannot be written\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace bf
