@@ -392,16 +392,25 @@ AnimationCurve ReadRankCurve(const Document& doc) {
   return AnimationCurve(std::move(keys));
 }
 
-std::vector<Sprite> ReadBackgrounds(const Document& doc) {
+std::vector<Sprite> ReadBackgrounds(const Document& doc, ArtLibrary& art) {
   const Node root = doc.root();
   root.Only({"backgrounds"});
   std::vector<Sprite> out;
   for (const Node& n : root.Get("backgrounds").Items(kMinChapters)) {
-    n.Only({"name", "top", "bottom"});
+    n.Only({"name", "top", "bottom", "art"});
     const std::string& name = n.Get("name").Text();
-    out.push_back(MakeSprite(art::Gradient(kBackgroundWidth, kBackgroundHeight, n.Get("top").Colour(),
-                                           n.Get("bottom").Colour()),
-                             kBackgroundPixelsPerUnit, name));
+    Image img = art::Gradient(kBackgroundWidth, kBackgroundHeight, n.Get("top").Colour(), n.Get("bottom").Colour());
+    // The chapter's scene is painted over its sky.
+    if (n.Has("art")) {
+      auto scene = art.Svg(n.Get("art").Text(), kBackgroundWidth, kBackgroundHeight);
+      if (!scene) n.Get("art").Fail("no usable picture " + art.directory() + "/" + n.Get("art").Text() + ".svg");
+      Canvas c(kBackgroundWidth, kBackgroundHeight);
+      c.image() = std::move(img);
+      c.DrawImage(*scene, Rect{0, 0, static_cast<float>(kBackgroundWidth), static_cast<float>(kBackgroundHeight)},
+                  Color::White());
+      img = std::move(c.image());
+    }
+    out.push_back(MakeSprite(std::move(img), kBackgroundPixelsPerUnit, name));
   }
   return out;
 }
@@ -424,7 +433,7 @@ Catalogue LoadCatalogue(const std::string& contentDir) {
   c.faces = ReadFaces(Read(dir, "faces.json"));
   c.themecolors = ReadChapters(Read(dir, "chapters.json"), art);
   c.rankCurve = ReadRankCurve(Read(dir, "rank_curve.json"));
-  c.backgrounds = ReadBackgrounds(Read(dir, "backgrounds.json"));
+  c.backgrounds = ReadBackgrounds(Read(dir, "backgrounds.json"), art);
   const Document buttons = Read(dir, "buttons.json");
   buttons.root().Only({"ableBtnSpr", "disableBtnSpr"});
   c.ableBtnSpr = ReadButton(buttons.root().Get("ableBtnSpr"));

@@ -59,18 +59,15 @@ void AddCollider(GameObject& go, const ShapeDef& s) {
   c->SetBounciness(s.bounciness);
 }
 
-void AddShape(GameObject& go, const ShapeDef& s, const StageStyle& style) {
-  auto* r = go.AddComponent<ShapeRenderer>();
+StageLookRenderer* AddShape(GameObject& go, const ShapeDef& s, StageLook look, bool breakable) {
+  StageLookRenderer* r = AddStageLook(go, look, breakable);
   if (s.kind == ShapeKind::Circle) {
     r->kind = ShapeRenderer::Kind::Circle;
     r->SetCircle(s.offset, s.radius);
   } else {
     r->SetPolygon(Outline(s));
   }
-  r->fillColor = style.fill;
-  r->outlineColor = style.outline;
-  r->outlineWidth = style.outlineWidth;
-  r->sortingOrder = style.sortingOrder;
+  return r;
 }
 
 RigidbodyType2D BodyType(BodyKind k) {
@@ -109,7 +106,7 @@ GameObject* BuildObject(GameObject& root, const StageObjectDef& d) {
   go->transform.localRotation = d.rotation;
   go->transform.z = d.z;
   AddCollider(*go, d.shape);
-  AddShape(*go, d.shape, StyleOf(d.look));
+  AddShape(*go, d.shape, d.look, d.flags.Breakable());
   if (d.HasBody()) {
     BodyDef b = d.body.value_or(BodyDef{});
     auto* rb = go->AddComponent<Rigidbody2D>();
@@ -284,9 +281,10 @@ Template MakeIronBarTemplate() {
                     ShapeDef bar;
                     bar.size = {2.6f, 0.14f};
                     AddCollider(root, bar);
-                    StageStyle look = StyleOf(StageLook::Breakable);
-                    look.fill = kIronBarColor;
-                    AddShape(root, bar, look);
+                    // Iron, but a tap breaks it (the cup falls on to the next stage): the crack shows.
+                    StageLookRenderer* look = AddShape(root, bar, StageLook::Breakable, true);
+                    look->fillColor = kIronBarColor;
+                    look->outlineColor = kIronBarEdge;
                     auto* setter = root.AddComponent<StageObjectSetter>();
                     setter->isFixedObject = true;
                   }};

@@ -31,16 +31,18 @@ Template MakeTouchEffectTemplate() {
             for (int f = 0; f < kFrames; ++f) {
               std::string name = "touch-burst-" + std::to_string(f);
               auto img = ArtLibrary::Get().Shape(name, kSize, kSize, [f] {
-                // A star that opens and thins out, with a ring around it.
+                // A warm star that opens and thins out inside a widening ring: it reads on
+                // every chapter's sky, pale or dark.
                 Canvas c(kSize, kSize);
                 c.Clear(Color::Clear());
-                float t = (f + 1) / static_cast<float>(kFrames);
-                Color glow{1, 0.95f, 0.7f, 1 - 0.75f * t};
+                float t = (f + 1) / static_cast<float>(kFrames), fade = 1 - 0.7f * t;
                 Vec2 mid{kSize / 2.0f, kSize / 2.0f};
-                auto star = art::StarPoints(mid, kSize * (0.2f + 0.28f * t), kSize * (0.07f + 0.05f * t), 8);
-                c.FillPolygon(star, glow);
                 auto ring = art::CirclePoints(mid, kSize * (0.18f + 0.3f * t));
-                c.StrokePolyline(ring, 2 + 3 * (1 - t), glow.WithAlpha(glow.a * 0.8f), true);
+                c.StrokePolyline(ring, 2 + 4 * (1 - t), Color::Bytes(255, 150, 60, static_cast<int>(220 * fade)), true);
+                auto star = art::StarPoints(mid, kSize * (0.2f + 0.26f * t), kSize * (0.07f + 0.05f * t), 8);
+                c.FillPolygon(star, Color::Bytes(255, 170, 70, static_cast<int>(255 * fade)));
+                auto core = art::StarPoints(mid, kSize * (0.12f + 0.16f * t), kSize * (0.05f + 0.03f * t), 8);
+                c.FillPolygon(core, Color::Bytes(255, 246, 210, static_cast<int>(255 * fade)));
                 return c.image();
               });
               fx->fireSprite.push_back(Sprite::Create(img, kSize / 0.7f, {0.5f, 0.5f}, name));

@@ -25,7 +25,12 @@
 #include "engine/render/render_service.h"
 #include "engine/render/sprite.h"
 #include "game/game_control.h"
+#include "engine/render/camera.h"
+#include "game/cup_template.h"
+#include "game/stage_builder.h"
+#include "game/stage_looks.h"
 #include "game/stage_play.h"
+#include "game/touch_effect.h"
 
 namespace {
 
@@ -195,10 +200,106 @@ int Chapters(const std::string& out) {
     const bf::StageThemeColor& t = res->themecolors[c];
     const Color swatch[] = {t.buttonNormalColor, t.buttonSelectedColor, t.buttonLockColor, t.starOnColor, t.lockerColor};
     for (int k = 0; k < 5; ++k) sheet.FillRect({x + k * 22.0f, 40.0f + h + 4, 20, 14}, swatch[k]);
-    Label(sheet, "chapter " + std::to_string(c + 1) + ": " + res->bgList[c].name + ", stage " + std::to_string(stage + 1),
+    Label(sheet, std::to_string(c + 1) + " " + res->bgList[c].name + ", stage " + std::to_string(stage + 1),
           {x + 116, 40.0f + h + 3}, 12);
   }
   return Save(sheet, out);
+}
+
+// One piece of every kind, breakable and not, as the stage builder draws them, with the
+// rope, the pin of a distance joint, the iron bar, the meter marker, the splash and the tap.
+int Obstacles(const std::string& out) {
+  const int w = 1080, h = 800;
+  const float ppu = 120;
+  bf::Scene scene(1);
+  bf::RenderService& render = scene.GetService<bf::RenderService>();
+  render.SetScreenSize(w, h);
+  bf::GameObject* camObj = scene.CreateObject("Camera");
+  camObj->transform.z = -10;
+  auto* cam = camObj->AddComponent<bf::Camera>();
+  cam->orthographicSize = h / 2.0f / ppu;
+  cam->backgroundColor = Color::Bytes(236, 246, 255);
+  struct Piece {
+    const char* label;
+    bf::StageLook look;
+    bool breakable;
+    Vec2 at, size;
+    bool round;
+  };
+  const Piece pieces[] = {
+      {"breakable (tap it)", bf::StageLook::Breakable, true, {-3.0f, 2.1f}, {1.6f, 0.25f}, false},
+      {"unbreakable", bf::StageLook::Unbreakable, false, {-0.8f, 2.1f}, {1.6f, 0.25f}, false},
+      {"goal", bf::StageLook::Goal, false, {1.4f, 2.1f}, {2.0f, 0.28f}, false},
+      {"floating, breakable", bf::StageLook::Floating, true, {-3.0f, 0.6f}, {1.5f, 0.25f}, false},
+      {"floating, fixed", bf::StageLook::Floating, false, {-0.8f, 0.6f}, {1.5f, 0.25f}, false},
+      {"anti-gravity, breakable", bf::StageLook::AntiGravity, true, {1.4f, 0.6f}, {1.3f, 0.3f}, false},
+      {"anti-gravity, fixed", bf::StageLook::AntiGravity, false, {3.4f, 0.6f}, {1.0f, 0.3f}, false},
+      {"balloon", bf::StageLook::Balloon, true, {-3.0f, -1.0f}, {0.38f, 0}, true},
+      {"breakable block", bf::StageLook::Breakable, true, {-1.5f, -1.15f}, {0.45f, 0.45f}, false},
+      {"unbreakable block", bf::StageLook::Unbreakable, false, {0.0f, -1.15f}, {0.45f, 0.45f}, false},
+  };
+  std::vector<std::pair<std::string, Vec2>> labels;
+  for (const Piece& p : pieces) {
+    bf::GameObject* go = scene.CreateObject(p.label);
+    go->transform.localPosition = p.at;
+    bf::StageLookRenderer* r = bf::AddStageLook(*go, p.look, p.breakable);
+    if (p.round) {
+      r->kind = bf::ShapeRenderer::Kind::Circle;
+      r->SetCircle({0, 0}, p.size.x);
+    } else {
+      const Vec2 hs = p.size * 0.5f;
+      r->SetPolygon({{-hs.x, -hs.y}, {hs.x, -hs.y}, {hs.x, hs.y}, {-hs.x, hs.y}});
+    }
+    labels.push_back({p.label, p.at + Vec2{0, -0.45f}});
+  }
+  // The balloon's string, a rope between two blocks and a joint's pin.
+  auto line = [&](Vec2 a, Vec2 b, Color c, float width) {
+    auto* l = scene.CreateObject("Line")->AddComponent<bf::LineRenderer>();
+    l->SetPositionCount(2);
+    l->SetPosition(0, a);
+    l->SetPosition(1, b);
+    l->color = c;
+    l->SetWidth(width);
+    l->sortingOrder = 2;
+  };
+  line({-3.0f, -1.45f}, {-3.0f, -2.2f}, bf::kRopeColor, bf::kRopeWidth);
+  line({1.6f, -0.7f}, {1.9f, -1.6f}, bf::kRopeColor, bf::kRopeWidth);
+  labels.push_back({"rope", {1.75f, -1.95f}});
+  line({3.2f, -0.7f}, {3.5f, -1.6f}, bf::kJointLineColor, bf::kJointLineWidth);
+  auto* pin = scene.CreateObject("Pin")->AddComponent<bf::ShapeRenderer>();
+  pin->kind = bf::ShapeRenderer::Kind::Circle;
+  pin->SetCircle({3.2f, -0.7f}, 0.07f);
+  pin->fillColor = bf::kJointLineColor;
+  labels.push_back({"distance joint", {3.35f, -1.95f}});
+  // The endless iron bar and a meter marker, from their own templates.
+  bf::GameObject* bar = scene.Instantiate(bf::MakeIronBarTemplate());
+  bar->transform.localPosition = {-0.4f, -1.95f};
+  labels.push_back({"iron bar (endless, tap it)", {-0.4f, -2.1f}});
+  bf::GameObject* meter = scene.Instantiate(bf::MakeMeterMarkerTemplate());
+  meter->transform.localPosition = {2.4f, -2.7f};
+  scene.Tick(1.0f / 60);
+  Canvas canvas(w, h);
+  render.Render(canvas);
+  const bf::Affine2 toPx = cam->WorldToPixel();
+  for (const auto& [text, at] : labels) Label(canvas, text, toPx.Apply(at), 15, bf::TextAnchor::UpperCenter, true);
+  // The splash (in a cup's liquid colour) and the tap, frame by frame.
+  auto frames = [&](const bf::Template& t, Vec2 at, const char* name, int n, Color tint) {
+    bf::Scene fx(1);
+    bf::GameObject* o = fx.Instantiate(t);
+    for (int f = 0; f < n; ++f) {
+      const bf::SpriteRenderer* sr = o->GetComponent<bf::SpriteRenderer>();
+      if (!sr || !sr->sprite) break;
+      canvas.DrawImage(*sr->sprite.texture, Rect{at.x + f * 58.0f, at.y, 54, 54}, tint);
+      for (int k = 0; k < 6; ++k) fx.Tick(1.0f / 60);
+    }
+    Label(canvas, name, {at.x, at.y + 58}, 14, bf::TextAnchor::UpperLeft, true);
+  };
+  frames(bf::MakeSplashTemplate(Color::Bytes(74, 168, 255)), {20, 700}, "splash (liquid colour)", 4,
+         Color::Bytes(74, 168, 255));
+  frames(bf::MakeTouchEffectTemplate(), {300, 700}, "touch effect", 6, Color::White());
+  Label(canvas, "Stage pieces: warm with a crack breaks at a tap; cool metal with rivets stays", {12, 8}, 20,
+        bf::TextAnchor::UpperLeft, true);
+  return Save(canvas, out);
 }
 
 }  // namespace
@@ -218,10 +319,11 @@ int main(int argc, char** argv) {
     if (what == "cups") return Cups(out);
     if (what == "faces") return Faces(out);
     if (what == "chapters") return Chapters(out);
+    if (what == "obstacles") return Obstacles(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
-  std::fprintf(stderr, "look_shots: cups, faces or chapters, then --out FILE\n");
+  std::fprintf(stderr, "look_shots: cups, faces, chapters or obstacles, then --out FILE\n");
   return 2;
 }
