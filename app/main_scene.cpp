@@ -44,6 +44,7 @@ void BuildMainScene(Scene& scene, AppContext& ctx) {
     AddStagePlay(root);
     auto* social = root.AddChild("SocialControl")->AddComponent<SocialControl>();
     social->ApplySettings(ctx.settings);
+    social->settingsFile = &ctx.settings;
     social->recordCalls = false;  // the call record is for tests
   }});
   // First start in a window: ask before any ad is personalised.

@@ -164,6 +164,7 @@ void GameControl::HandleTap() {
 
 void GameControl::CheckGameOver(bool win) {
   if (!isGamePlayable || isGameover) return;
+  if (!win) lastLoss = {waterInCup >= minWaterDesired, waterInCup, minWaterDesired};
   isGameover = true;
   isGamePlayable = false;
   evalStage = StartRoutine(WaitEvaluateStage(win));

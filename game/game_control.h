@@ -57,6 +57,16 @@ class GameControl : public Copyable<GameControl> {
   int lastRewardedMeter = 0;
   int infiniteStageDifficulty = 0;
 
+  // How the last stage was lost, taken when the loss was signalled (the count may still
+  // change while the cup falls on): past the goal with enough liquid, or spilled below the
+  // minimum. The failed screen tells the player which.
+  struct Loss {
+    bool fellPastGoal = false;
+    int water = 0;    // particles in the cup then
+    int minimum = 0;  // the stage's minimum
+  };
+  Loss lastLoss;
+
   RoutineHandle evalStage;
   RoutineHandle bannerWaiter;
 

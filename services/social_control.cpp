@@ -78,6 +78,13 @@ void SocialControl::ApplySettings(const Settings& settings) {
   SetConsent(ConsentGiven(settings));
 }
 
+void SocialControl::ChangeConsent(bool granted) {
+  SetConsent(granted);
+  std::string error;
+  if (settingsFile && !StoreConsent(*settingsFile, granted, error))
+    std::fprintf(stderr, "consent: the change was not saved (%s)\n", error.c_str());
+}
+
 void SocialControl::OnCreate() {
   _instance = this;
   ResetShared();

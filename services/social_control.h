@@ -29,6 +29,11 @@ class SocialControl : public Copyable<SocialControl>, public AdOrchestration, pu
   // GUID where a GUID belongs, or not a web address, keeps its default with one stderr line
   // that never shows the value.
   void ApplySettings(const Settings& settings);
+  // The settings file the consent switch of the options writes to (not owned; none in
+  // tests, where the change holds for the run only).
+  Settings* settingsFile = nullptr;
+  // The player changed the consent in the options: the ad SDK hears it now, the file keeps it.
+  void ChangeConsent(bool granted);
 
   // Every operation the game called, as text ("ShowInterstitial()",
   // "LogAttribution(Stagestay,StageNumber=0)", ...), oldest first, for tests. The oldest half

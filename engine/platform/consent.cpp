@@ -22,6 +22,12 @@ void RegisterConsentSettings() {
 bool ConsentGiven(const Settings& settings) { return settings.GetBool("consent", false); }
 bool ConsentAsked(const Settings& settings) { return settings.GetBool("consent_asked", false); }
 
+bool StoreConsent(Settings& settings, bool agreed, std::string& error) {
+  settings.Set("consent", agreed);
+  settings.Set("consent_asked", true);
+  return settings.Save(error);
+}
+
 ConsentPrompt* ConsentPrompt::Open(Scene& scene, Settings* settings, std::function<void(bool)> onAnswer) {
   using namespace overlay;
   ConsentPrompt* prompt = nullptr;
@@ -35,7 +41,7 @@ ConsentPrompt* ConsentPrompt::Open(Scene& scene, Settings* settings, std::functi
     UIText* text = Label(*Place(*card, "Text", {0.5f, 1}, {0, -190}, {size.x - 120, 330}),
                          "Brimful is free and shows ads. May our ad partner use how you play to pick ads "
                          "you may like? Without it you still get ads, just not personalised ones. You can "
-                         "change this later in the settings file.",
+                         "change this later in the options.",
                          42, pal::kMuted);
     text->wrap = true;
     ConsentPrompt* p = prompt;
@@ -60,12 +66,9 @@ void ConsentPrompt::RemapRefs(const RefRemap& m) {
 void ConsentPrompt::Answer(bool agreed) {
   if (answered_) return;
   answered_ = true;
-  if (settings) {
-    settings->Set("consent", agreed);
-    settings->Set("consent_asked", true);
-    std::string error;
-    if (!settings->Save(error)) std::fprintf(stderr, "consent: the answer was not saved (%s)\n", error.c_str());
-  }
+  std::string error;
+  if (settings && !StoreConsent(*settings, agreed, error))
+    std::fprintf(stderr, "consent: the answer was not saved (%s)\n", error.c_str());
   auto tell = std::move(onAnswer);
   onAnswer = {};
   scene().Destroy(&gameObject());

@@ -1,9 +1,10 @@
 // The player's consent to personalised ads: the "consent" setting, off until the player
 // agrees, and the small question asked at the first start (Agree / Not now). The answer is
 // stored in settings.json with "consent_asked", so the question comes once; the player may
-// change "consent" in the file later.
+// change it later in the options (or in the file).
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -18,6 +19,9 @@ class Settings;
 void RegisterConsentSettings();
 bool ConsentGiven(const Settings& settings);
 bool ConsentAsked(const Settings& settings);
+// The player's answer into "consent" (and "consent_asked"), saved at once; false with why
+// when the file could not be written (the answer still holds for this run).
+bool StoreConsent(Settings& settings, bool agreed, std::string& error);
 
 class ConsentPrompt : public Copyable<ConsentPrompt> {
  public:

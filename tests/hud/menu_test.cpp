@@ -2,7 +2,9 @@
 // endless-mode lock, interstitials on leaving, the stage-clear set-up and the popups.
 #include <gtest/gtest.h>
 
+#include "engine/platform/consent.h"
 #include "engine/platform/device.h"
+#include "engine/platform/settings.h"
 #include "engine/audio/audio_source.h"
 #include "game/sound_control.h"
 #include "tests/hud/hud_scene.h"
@@ -124,6 +126,37 @@ TEST(Settings, TogglesAreSavedAndReadBackIntoIconsAndSound) {
   EXPECT_EQ(d2.hapticCount(HapticKind::Medium), 2);
   EXPECT_FALSE(second.play.sound->fxSourceChannels[0]->mute());
   EXPECT_EQ(second.Saved()["soundOff"], false);
+}
+
+// The consent switch folds out with the stage-list options and its answer lands in the
+// settings file, as the first-start question's does.
+TEST(Settings, TheConsentSwitchChangesTheAdsAndTheFile) {
+  HudScene h(3);
+  SocialControl::RegisterSettings();
+  const std::string file = (h.dir / "settings.json").string();
+  Settings settings = Settings::Load(file);
+  h.social->settingsFile = &settings;
+  h.Frames(1);
+  UIControl& ui = h.ui();
+  ui.NextGame();  // past the title: the stage list and its options
+  ASSERT_TRUE(ui.consentToggle);
+  EXPECT_EQ(ui.consentToggle->gameObject().transform.localScale.x, 0) << "folded with the options";
+  ui.ShowOption();
+  h.Seconds(0.4f);
+  EXPECT_FLOAT_EQ(ui.consentToggle->rectTransform()->anchoredPosition().y, UIControl::kConsentY);
+  EXPECT_EQ(ui.consentLabel->text, "personal ads: off");
+  for (bool want : {true, false}) {
+    h.Tap(HudScene::CentreOf(ui.consentToggle->gameObject()));
+    EXPECT_EQ(h.social->gdprConsent, want);
+    EXPECT_EQ(ui.consentLabel->text, want ? "personal ads: on" : "personal ads: off");
+    EXPECT_EQ(ui.consentIcon->sprite.texture, (want ? ui.consentOnSprite : ui.consentOffSprite).texture);
+    Settings reread = Settings::Load(file);
+    EXPECT_EQ(ConsentGiven(reread), want);
+    EXPECT_TRUE(ConsentAsked(reread)) << "the first-start question is not asked again";
+  }
+  ui.HideOption();
+  h.Seconds(0.4f);
+  EXPECT_EQ(ui.consentToggle->gameObject().transform.localScale.x, 0);
 }
 
 TEST(Settings, VibrationsNeedTheSettingAndHaptics) {

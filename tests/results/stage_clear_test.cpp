@@ -210,10 +210,11 @@ TEST(StageClear, TheGoldVideoPaysFiveTimesOnlyOnARewardedAnswer) {
     sc->WatchVideo();
     EXPECT_EQ(f.social().CountCalls("ShowRewarded()"), c.paidByVideo ? 1 : 2) << c.name;
 
-    // The award counts up to five times, then away; the total counts up.
+    // The award counts up to five times and keeps what was paid, ticked; the total counts up.
     f.h.Seconds(2.0f);
     if (c.paidByVideo) {
-      EXPECT_FALSE(sc->goldText->gameObject().activeSelf()) << c.name;
+      EXPECT_TRUE(sc->goldText->gameObject().activeSelf()) << c.name;
+      EXPECT_EQ(sc->goldText->text, "+" + std::to_string(c.paidByVideo) + " \xE2\x9C\x93") << c.name;
       EXPECT_EQ(sc->myGold->text, std::to_string(100 + c.paidByVideo)) << c.name;
       EXPECT_EQ(sc->videoButton->sprite.texture, sc->disableBtnSpr.texture) << c.name;
     }

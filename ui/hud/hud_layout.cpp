@@ -235,6 +235,19 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
   ui->ingameToggles2.emplace_back(OptionButton(options, "Vibe", "vibe_on", 66, [] { UIControl::_instance->ToggleVibe(); }, &vibeIcon));
   ui->soundIcon.emplace_back(soundIcon);
   ui->vibeIcon.emplace_back(vibeIcon);
+  UIImage* consentIcon = nullptr;
+  UIImage* consent = OptionButton(options, "Consent", "ads_plain", 66, [] { UIControl::_instance->ToggleConsent(); },
+                                  &consentIcon);
+  ui->consentToggle = consent;
+  ui->consentIcon = consentIcon;
+  // What the switch is, to its left: a shield alone says little.
+  RoundedImage* tag = Panel(&consent->gameObject(), "Tag", kLeft, {-150, 0}, {276, 44}, hc::kPanel, hc::kPanel, 22);
+  tag->raycastTarget = false;
+  tag->gameObject().AddComponent<AlphaFollow>()->source = consent;
+  UIText* label = Text(&tag->gameObject(), "Label", kCenter, {0, 0}, {256, 40}, "personal ads: off", 24);
+  label->gameObject().AddComponent<AlphaFollow>()->source = consent;
+  label->gameObject().AddComponent<FitText>();
+  ui->consentLabel = label;
   RoundButton(screen, "Options", kTopRight, {-110, -110}, kRoundButton, "gear", hc::kBlueTop, hc::kBlueBottom,
               [] { UIControl::_instance->ShowOption(); });
 
@@ -373,6 +386,8 @@ Hud AddHud(Scene& scene, GameObject* parent) {
   ui->vibeOffSprite = hudart::Icon("vibe_off", 96);
   ui->soundOnSprite = hudart::Icon("sound_on", 96);
   ui->soundOffSprite = hudart::Icon("sound_off", 96);
+  ui->consentOnSprite = hudart::Icon("ads_personal", 96);
+  ui->consentOffSprite = hudart::Icon("ads_plain", 96);
   ui->goldEarnLine = MakeGoldEarnLineTemplate();
   ui->stageClear = MakeStageClearTemplate();
   ui->stageFailed = MakeStageFailedTemplate();

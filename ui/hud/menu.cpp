@@ -81,13 +81,16 @@ void UIControl::Unfold(bool& shown, const std::vector<Ref<UIImage>>& group, cons
 
 void UIControl::ShowOption() {
   Entry e(*this, "ShowOption()");
+  const bool unfolding = !isShown2;
   Unfold(isShown2, ingameToggles2, ingamePos2, &UIControl::HideOption);
+  if (unfolding && consentToggle) Unfold({consentToggle}, {kConsentY});
 }
 
 void UIControl::HideOption() {
   Entry e(*this, "HideOption()");
   isShown2 = false;
   Fold(ingameToggles2, kFoldedY2);
+  if (consentToggle) Fold({consentToggle}, kFoldedY2);
 }
 
 void UIControl::ShowOptionIngame() {
@@ -120,6 +123,13 @@ void UIControl::ToggleVibe() {
   RefreshSystemstate();
 }
 
+void UIControl::ToggleConsent() {
+  Entry e(*this, "ToggleConsent()");
+  if (SocialControl* social = SocialControl::_instance) social->ChangeConsent(!social->gdprConsent);
+  Vibe(kHapticMediumImpact);
+  RefreshSystemstate();
+}
+
 void UIControl::Vibe(int _type) {
   Entry e(*this, "Vibe(" + std::to_string(_type) + ")");
   Device& device = scene().GetService<Device>();
@@ -144,6 +154,9 @@ void UIControl::RefreshSystemstate() {
     SoundControl::MuteAllSource();
   else
     SoundControl::UnMuteAllSource();
+  const bool consent = SocialControl::_instance && SocialControl::_instance->gdprConsent;
+  if (consentIcon) consentIcon->sprite = consent ? consentOnSprite : consentOffSprite;
+  if (consentLabel) consentLabel->text = consent ? "personal ads: on" : "personal ads: off";
 }
 
 void UIControl::GetAllCup() {

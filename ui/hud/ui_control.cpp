@@ -122,7 +122,10 @@ void UIControl::OnDestroy() {
 }
 
 void UIControl::RemapRefs(const RefRemap& m) {
-  for (Ref<UIImage>* r : {&particlesGauge, &minWaterGauge, &keyWaterPoint, &infButton, &infTitle}) r->Remap(m);
+  for (Ref<UIImage>* r : {&particlesGauge, &minWaterGauge, &keyWaterPoint, &infButton, &infTitle, &consentToggle,
+                          &consentIcon})
+    r->Remap(m);
+  consentLabel.Remap(m);
   for (Ref<UIText>* r : {&particleLeft, &stageName, &stageNumber, &goldIngameText, &gravity, &infinityRecord})
     r->Remap(m);
   for (Ref<RectTransform>* r : {&star1pos, &star2pos, &star3pos}) r->Remap(m);

@@ -84,6 +84,12 @@ class UIControl : public Copyable<UIControl> {
   std::vector<Ref<GameObject>> toggleUI;
   std::vector<Ref<UIImage>> ingameToggles2;
   std::vector<Ref<UIImage>> ingameToggles;
+  // The consent switch: folds out with the stage-list options, below them, with a line
+  // saying what it is set to.
+  Ref<UIImage> consentToggle, consentIcon;
+  Ref<UIText> consentLabel;
+  Sprite consentOnSprite, consentOffSprite;
+  static constexpr float kConsentY = -295;
 
   // The platform's version text; "9.9.9" is the developer build that owns everything.
   std::string appVersion;
@@ -122,6 +128,7 @@ class UIControl : public Copyable<UIControl> {
   void HideOptionIngame();
   void ToggleSound();
   void ToggleVibe();
+  void ToggleConsent();  // personalised ads on or off, saved in the settings file
   void Vibe(int _type);
   void HardVibe();
   void RefreshSystemstate();

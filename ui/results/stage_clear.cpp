@@ -18,6 +18,8 @@ namespace {
 
 UserData& User() { return DataControl::USER_DATA; }
 
+constexpr Color kPaidColor = Color::Bytes(40, 170, 90);
+
 int GoldPerStage() {
   ResourceControl* res = ResourceControl::_instance;
   return res ? res->GOLD_PER_STAGE : ResourceControl().GOLD_PER_STAGE;
@@ -85,7 +87,42 @@ void UI_stageClear::OnCreate() {
 }
 
 // The opening starts on the first frame, after every set-up call of the creator.
-void UI_stageClear::OnStart() { StartRoutine(Opening()); }
+void UI_stageClear::OnStart() {
+  TellWhatHappened();
+  StartRoutine(Opening());
+}
+
+// The card says what this clear brought, never a promise it cannot keep.
+void UI_stageClear::TellWhatHappened() {
+  auto say = [this](const std::string& title, const std::string& line) {
+    if (UIText* t = hintTitle.Get()) t->text = title;
+    if (UIText* t = hintLine.Get()) t->text = line;
+  };
+  ResourceControl* res = ResourceControl::_instance;
+  if (isFreeGift != 0) {
+    // The gift is already the player's: show it, not the mystery of three stars.
+    say("A gift for you!", "a new cup for your first clear");
+    if (Cups* cup = res && freeGift ? res->GetCup(freeGift->freegiftCode) : nullptr)
+      if (UIImage* p = hintPicture.Get()) {
+        p->sprite = cup->cupImage;
+        p->color = Color::White();
+      }
+    if (hintMystery) hintMystery->SetActive(false);
+  } else if (offerTried_ && !isCupEarn) {
+    say("Three stars!", "every cup and face is yours already");
+    if (warngroup) warngroup->SetActive(true);
+  } else if (!isCupEarn && starEarned >= 3) {
+    say("Three stars again!", "a first three-star clear wins a prize");
+  }
+  if (replayNote) replayNote->SetActive(!isGoldGiven);
+
+  const int stages = res ? static_cast<int>(res->stageList.size()) : 0;
+  chaptersDone_ = stages > 0 && PlayedStageNumber() >= stages && User().lastTryStage >= stages - 1;
+  if (chaptersDone_) {
+    if (UIText* t = nextLabel.Get()) t->text = "ENDLESS";
+    if (UIText* t = stageLine.Get()) t->text = "every chapter cleared!";
+  }
+}
 
 void UI_stageClear::RemapRefs(const RefRemap& m) {
   frame.Remap(m);
@@ -101,6 +138,13 @@ void UI_stageClear::RemapRefs(const RefRemap& m) {
   goldgroup.Remap(m);
   transitiongroup.Remap(m);
   warngroup.Remap(m);
+  hintTitle.Remap(m);
+  hintLine.Remap(m);
+  hintPicture.Remap(m);
+  hintMystery.Remap(m);
+  replayNote.Remap(m);
+  nextLabel.Remap(m);
+  stageLine.Remap(m);
   bg.Remap(m);
   cupRect.Remap(m);
   goldRect.Remap(m);
@@ -121,6 +165,7 @@ void UI_stageClear::SetFreeGift(const std::string& _key) {
   }
 }
 void UI_stageClear::SetCupEarn() {
+  offerTried_ = true;
   if (UI_rewardPanel* r = reward.Get()) {
     r->SetCupEarn();
     isCupEarn = r->isCupEarn;
@@ -231,7 +276,15 @@ void UI_stageClear::FinishLeave(Leave way) {
   GameControl* gc = GameControl::_instance;
   UIControl* ui = UIControl::_instance;
   SocialControl* social = SocialControl::_instance;
+  if (way == Leave::Next && chaptersDone_ && ui && ui->IsInfiniteModeOpen()) {
+    // No stage after the last one: Next is the way into endless mode.
+    if (social) social->HideMixView();
+    scene().Destroy(&gameObject());
+    ui->StartInfiniteMode();
+    return;
+  }
   if (gc) gc->SetStage(User().lastTryStage);
+  if (way == Leave::Next && chaptersDone_) way = Leave::Title;  // endless still locked
   if (way == Leave::Next) {
     if (ui) ui->HideGamestarter();
     if (gc) gc->GameStart();
@@ -276,10 +329,11 @@ void UI_stageClear::WatchVideo() {
         TweenText(t, std::to_string(User().coins), kCountTime).SetDelay(0.5f).OnComplete([self] {
           if (self) self->ShowNextButton();
         });
-      if (UIText* t = s.goldText.Get())
-        TweenText(t, "+0", kCountTime).SetDelay(0.1f).OnComplete([text = Ref<UIText>(t)] {
-          if (text) text->gameObject().SetActive(false);
-        });
+      // The award keeps what was paid, ticked, instead of going blank.
+      if (UIText* t = s.goldText.Get()) {
+        t->text = "+" + std::to_string(kVideoMultiplier * GoldPerStage()) + " \xE2\x9C\x93";
+        t->color = kPaidColor;
+      }
       s.GoldAnim();
     });
   });

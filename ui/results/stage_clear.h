@@ -43,6 +43,13 @@ class UI_stageClear : public Copyable<UI_stageClear> {
   Sprite disableBtnSpr;
   Ref<GameObject> cupGroup, goldgroup, transitiongroup;
   Ref<GameObject> warngroup;                // shown unless a reward is offered
+  // The words of the hint block, said for what this clear brought (a gift, three stars
+  // again, everything owned); the line in the gold block's place on a replay; Next's label
+  // and the stage line, which tell when the last stage is cleared.
+  Ref<UIText> hintTitle, hintLine;
+  Ref<UIImage> hintPicture;
+  Ref<GameObject> hintMystery, replayNote;
+  Ref<UIText> nextLabel, stageLine;
 
   // ---- the screen's own ----
   Ref<UIImage> bg;
@@ -103,6 +110,8 @@ class UI_stageClear : public Copyable<UI_stageClear> {
   // The opening: started on the first frame.
   Routine Opening();
   bool opened() const { return opened_; }
+  // The stage just cleared is the last one: Next leads to endless mode.
+  bool chaptersDone() const { return chaptersDone_; }
 
   void OnCreate() override;
   void OnStart() override;
@@ -114,6 +123,9 @@ class UI_stageClear : public Copyable<UI_stageClear> {
   void FinishLeave(Leave way);
   void RevealStar(int i);
   bool opened_ = false;
+  bool offerTried_ = false;  // SetCupEarn was asked (it may have found nothing to offer)
+  bool chaptersDone_ = false;
+  void TellWhatHappened();
 };
 
 // The screen as the game authors it, laid out for the 1080 x 1920 reference.

@@ -56,6 +56,12 @@ void BuildStars(GameObject* frame, UI_stageClear* sc) {
 
 // The gold award of a first clear, and the video that pays five times it.
 void BuildGold(GameObject* frame, UI_stageClear* sc) {
+  // A replay pays no gold: its place says so instead of standing empty.
+  RoundedImage* note = Panel(frame, "ReplayNote", kBottom, {0, 395}, {820, 110}, kWell, kWell, 55);
+  note->raycastTarget = false;
+  Text(&note->gameObject(), "Line", kCenter, {0, 0}, {780, 70}, "Gold comes with a first clear", 42, kSoftInk, false);
+  note->gameObject().SetActive(false);
+  sc->replayNote = &note->gameObject();
   GameObject* group = Box(frame, "GoldGroup", kBottom, {0, 395}, {820, 150});
   sc->goldgroup = group;
   RoundedImage* well = Panel(group, "Award", kLeft, {215, 0}, {430, 136}, kWell, kWell, 68);
@@ -84,6 +90,7 @@ void BuildButtons(GameObject* frame, UI_stageClear* sc) {
                               0, OnScreen(sc, &UI_stageClear::ToTitle));
   sc->nextButton = PushButton(group, "Next", kRight, {-290, 0}, {560, 190}, hc::kGreenTop, hc::kGreenBottom, "play",
                               "NEXT", 84, OnScreen(sc, &UI_stageClear::ToNextStage));
+  if (GameObject* label = sc->nextButton->gameObject().Find("Label")) sc->nextLabel = label->GetComponent<UIText>();
 }
 
 // The middle of the card: the reward panel's block, and the hint shown when it has nothing.
@@ -94,12 +101,18 @@ void BuildRewardSpace(GameObject* frame, UI_stageClear* sc) {
   well->raycastTarget = false;
   UIImage* cup = ImageBox(warn, "Cup", kLeft, {150, 0}, {190, 190}, hudart::Picture("cup_legend_001", 190, 190));
   cup->color = Color::Bytes(40, 52, 84, 90);  // a silhouette of what three stars could bring
+  sc->hintPicture = cup;
   UIText* q = Text(warn, "Mystery", kLeft, {150, 6}, {120, 120}, "?", 96, Color::White());
   q->alignment = TextAnchor::MiddleCenter;
+  sc->hintMystery = &q->gameObject();
   UIText* hint = Text(warn, "Hint", kLeft, {510, 30}, {500, 70}, "Three stars", 54, hc::kInk);
   hint->alignment = TextAnchor::MiddleCenter;
+  hint->gameObject().AddComponent<FitText>();
+  sc->hintTitle = hint;
   UIText* line = Text(warn, "Line", kLeft, {510, -36}, {500, 60}, "win a new cup or face", 40, kSoftInk, false);
   line->alignment = TextAnchor::MiddleCenter;
+  line->gameObject().AddComponent<FitText>();
+  sc->hintLine = line;
 
   GameObject* block = Box(frame, "CupGroup", kTop, {0, -705}, {820, 340});
   sc->cupGroup = block;
@@ -123,6 +136,7 @@ Template MakeStageClearTemplate() {
             parts.heading->chapterTinted.emplace_back(parts.ribbon);
             auto* sc = root.AddComponent<UI_stageClear>();
             sc->frame = parts.card->rectTransform();
+            sc->stageLine = parts.heading->stageLabel;
             GameObject* frame = &parts.card->gameObject();
 
             // The gold total sits over the HUD's stage title, hiding it.

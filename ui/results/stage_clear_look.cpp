@@ -64,7 +64,7 @@ ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look) {
   out.ribbon->lip = 14;
   out.ribbon->shadow = Color::Bytes(10, 20, 50, 60);
   out.ribbon->shadowOffset = {0, -10};
-  Text(&out.ribbon->gameObject(), "Title", kCenter, {0, 8}, {look.size.x - 260, 140}, look.title, 70);
+  out.title = Text(&out.ribbon->gameObject(), "Title", kCenter, {0, 8}, {look.size.x - 260, 140}, look.title, 70);
   out.heading->stageLabel =
       Text(frame, "Stage", kTop, {0, -look.ribbonY - ribbonHeight * 0.5f - 62}, {700, 70}, "stage 1", 46, look.stageInk);
   return out;

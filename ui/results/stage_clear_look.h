@@ -40,6 +40,7 @@ struct ResultCard {
   RoundedImage* card = nullptr;
   GameObject* content = nullptr;  // where the card's contents go (the card, or its clip)
   RoundedImage* ribbon = nullptr;
+  UIText* title = nullptr;  // the words on the ribbon
   ResultHeading* heading = nullptr;
 };
 struct ResultCardLook {

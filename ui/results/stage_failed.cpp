@@ -1,5 +1,7 @@
 #include "ui/results/stage_failed.h"
 
+#include <algorithm>
+
 #include "data/data_control.h"
 #include "engine/core/scene.h"
 #include "engine/ui/ui_tweens.h"
@@ -20,11 +22,33 @@ void UI_stageFailed::OnCreate() {
   }
 }
 
-void UI_stageFailed::OnStart() { StartRoutine(Opening()); }
+void UI_stageFailed::OnStart() {
+  if (GameControl* gc = GameControl::_instance) {
+    const Words w = WordsFor(gc->lastLoss.fellPastGoal, gc->lastLoss.water, gc->lastLoss.minimum);
+    if (UIText* t = title.Get()) t->text = w.title;
+    if (UIText* t = line.Get()) t->text = w.line;
+    if (UIImage* p = picture.Get()) p->sprite = w.fell ? fellPicture : spilledPicture;
+  }
+  StartRoutine(Opening());
+}
+
+UI_stageFailed::Words UI_stageFailed::WordsFor(bool fellPastGoal, int water, int minimum) {
+  if (fellPastGoal) {
+    return {"MISSED!",
+            water >= 100 ? "Full to the brim, but it fell past the goal" : "The cup fell past the goal. Again?", true};
+  }
+  const std::string left = std::to_string(std::max(0, water)) + "% left, " + std::to_string(minimum) + "% needed";
+  if (water <= 0) return {"SPILLED!", "Every drop spilled. Try again?"};
+  if (water >= minimum - 3) return {"SPILLED!", "So close! " + left};
+  return {"SPILLED!", left};
+}
 
 void UI_stageFailed::RemapRefs(const RefRemap& m) {
   frame.Remap(m);
   bg.Remap(m);
+  title.Remap(m);
+  line.Remap(m);
+  picture.Remap(m);
 }
 
 Routine UI_stageFailed::Opening() {

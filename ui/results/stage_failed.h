@@ -10,7 +10,11 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/template.h"
+#include <string>
+
+#include "engine/render/sprite.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
 
 namespace bf {
 
@@ -22,6 +26,10 @@ class UI_stageFailed : public Copyable<UI_stageFailed> {
   Ref<UIImage> frame;  // the panel, grown into place by Open
   Ref<UIImage> bg;     // the screen's own full-screen image
   Color initBgColor;
+  // What the card says and shows, chosen for how the stage was lost.
+  Ref<UIText> title, line;
+  Ref<UIImage> picture;
+  Sprite spilledPicture, fellPicture;
 
   static constexpr float kFadeTime = 0.4f;
   static constexpr float kPanelWait = 1.0f;
@@ -36,6 +44,14 @@ class UI_stageFailed : public Copyable<UI_stageFailed> {
 
   void OnCreate() override;
   void OnStart() override;
+
+  // The ribbon and the line under the picture for a loss: "SPILLED!" with what was left
+  // against what was needed, or "MISSED!" for a cup that fell past the goal.
+  struct Words {
+    std::string title, line;
+    bool fell = false;
+  };
+  static Words WordsFor(bool fellPastGoal, int water, int minimum);
   void RemapRefs(const RefRemap& m) override;
 };
 

@@ -43,12 +43,27 @@ constexpr const char* kSpilledCup = R"svg(<svg xmlns="http://www.w3.org/2000/svg
   <path d="M90 106 L112 98 M160 106 L138 98" stroke="#2b3440" stroke-width="5" stroke-linecap="round"/>
 </svg>)svg";
 
-Sprite SpilledCup(int width, int height) {
-  auto img = ArtLibrary::Get().Shape("results-spilled-cup", width, height, [=] {
-    if (auto made = art::RasterizeSvg(kSpilledCup, width, height)) return *made;
+// The cup still full, dropping past the goal's edge with a worried face.
+constexpr const char* kFallenCup = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="360" height="260" viewBox="0 0 360 260">
+  <rect x="24" y="40" width="150" height="22" rx="6" fill="#5ccf6c" stroke="#2b7a3a" stroke-width="5"/>
+  <path d="M212 18 L212 60 M246 8 L246 44 M280 18 L280 56" stroke="#9fb4d8" stroke-width="6" stroke-linecap="round"/>
+  <g transform="rotate(14 246 160)">
+    <path d="M186 80 L306 80 L294 232 Q292 244 280 244 L212 244 Q200 244 198 232 Z" fill="#e4f3ff" stroke="#2b3440" stroke-width="8" stroke-linejoin="round"/>
+    <path d="M192 104 L300 104 L294 232 Q292 238 282 238 L210 238 Q200 238 198 232 Z" fill="#4aa8ff" fill-opacity="0.9"/>
+    <ellipse cx="246" cy="80" rx="60" ry="9" fill="#ffffff" stroke="#2b3440" stroke-width="6"/>
+    <circle cx="228" cy="150" r="8" fill="#2b3440"/>
+    <circle cx="264" cy="150" r="8" fill="#2b3440"/>
+    <ellipse cx="246" cy="184" rx="12" ry="14" fill="#2b3440"/>
+    <path d="M218 132 L236 138 M274 132 L256 138" stroke="#2b3440" stroke-width="5" stroke-linecap="round"/>
+  </g>
+</svg>)svg";
+
+Sprite CupArt(const char* svg, const std::string& name, int width, int height) {
+  auto img = ArtLibrary::Get().Shape(name, width, height, [=] {
+    if (auto made = art::RasterizeSvg(svg, width, height)) return *made;
     return art::RoundedRect(width, height, 24, ShapeStyle::Filled(Color::Clear()));
   });
-  return Sprite::Create(img, 100, {0.5f, 0.5f}, "results-spilled-cup");
+  return Sprite::Create(img, 100, {0.5f, 0.5f}, name);
 }
 
 }  // namespace
@@ -71,9 +86,15 @@ Template MakeStageFailedTemplate() {
             sf->frame = parts.card;
             GameObject* frame = parts.content;
 
-            UIImage* cup = ImageBox(frame, "Cup", kCenter, {0, 40}, {450, 325}, SpilledCup(450, 325));
+            sf->spilledPicture = CupArt(kSpilledCup, "results-spilled-cup", 450, 325);
+            sf->fellPicture = CupArt(kFallenCup, "results-fallen-cup", 450, 325);
+            UIImage* cup = ImageBox(frame, "Cup", kCenter, {0, 40}, {450, 325}, sf->spilledPicture);
             cup->raycastTarget = false;
-            Text(frame, "Line", kCenter, {0, -170}, {800, 70}, "So close! Try again?", 44, hc::kInk, false);
+            sf->picture = cup;
+            sf->title = parts.title;
+            UIText* line = Text(frame, "Line", kCenter, {0, -170}, {800, 70}, "So close! Try again?", 44, hc::kInk, false);
+            line->gameObject().AddComponent<FitText>();
+            sf->line = line;
 
             BackTakes(root, OnScreen(sf, &UI_stageFailed::ToTitle));
             KeepAdsClear(root, {0, UI_stageFailed::kOpenY}, {kPanelStart.x, UI_stageFailed::kOpenHeight});
