@@ -13,6 +13,12 @@ constexpr int kHashBins = 1024;  // power of two
 constexpr float kBlock = 2.0f;   // liquid is grouped in blocks this wide for world queries
 constexpr float kQueryMargin = 0.3f;
 constexpr float kWakeSpeed = 1.0f;  // m/s into a sleeping body that wakes it
+constexpr float kWakeReach = 1.0f;  // m: a fixture this close wakes sleeping liquid
+constexpr float kSplashDepth = 5.0f;  // how deep under the far surface a splash reaches, in spacings
+constexpr float kSplashFade = 0.97f;   // a remembered hit fades by this each step
+constexpr float kSplashStopped = 0.15f; // liquid has stopped once this share of its hit is left
+
+inline bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
 inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
@@ -37,7 +43,8 @@ inline int HashCell(int cx, int cy) {
   return static_cast<int>(h & (kHashBins - 1));
 }
 
-inline int FloorInt(float v) { return static_cast<int>(std::floor(v)); }
+// Clamped so that no float, however far out, makes an out-of-range int.
+inline int FloorInt(float v) { return static_cast<int>(std::clamp(std::floor(v), -1.0e9f, 1.0e9f)); }
 
 // Rest density of a hexagonal packing at this spacing, with the same kernel as the solver.
 float LatticeDensity(float spacing, float reach) {
@@ -107,6 +114,9 @@ int FluidSolver::Allocate(int count) {
   prev_.resize(first + count, kParkedPosition);
   state_.resize(first + count, ParticleState::Free);
   taken_.resize(first + count, 1);
+  corr_.resize(first + count, 0);
+  pending_.resize(first + count);
+  rel_.resize(first + count, 0);
   return first;
 }
 
@@ -117,12 +127,29 @@ void FluidSolver::Release(int first, int count) {
   }
 }
 
-void FluidSolver::Emit(int slot, Vec2 position, Vec2 velocity) {
-  if (slot < 0 || slot >= slotCount()) return;
+bool FluidSolver::Emit(int slot, Vec2 position, Vec2 velocity) {
+  if (slot < 0 || slot >= slotCount() || !Finite(position) || !Finite(velocity)) return false;
   x_[slot] = position;
   prev_[slot] = position;
   v_[slot] = velocity;
+  corr_[slot] = rel_[slot] = 0;
+  pending_[slot] = {};
   state_[slot] = ParticleState::Active;
+  return true;
+}
+
+bool FluidSolver::SetPosition(int slot, Vec2 position) {
+  if (slot < 0 || slot >= slotCount() || state_[slot] == ParticleState::Free || !Finite(position)) return false;
+  x_[slot] = prev_[slot] = position;
+  state_[slot] = ParticleState::Active;  // moved liquid looks around again
+  return true;
+}
+
+bool FluidSolver::SetVelocity(int slot, Vec2 velocity) {
+  if (slot < 0 || slot >= slotCount() || state_[slot] == ParticleState::Free || !Finite(velocity)) return false;
+  v_[slot] = velocity;
+  state_[slot] = ParticleState::Active;
+  return true;
 }
 
 void FluidSolver::Park(int slot) {
@@ -144,53 +171,49 @@ float FluidSolver::particleMass() const {
   return s_.density * d * d * 0.8660254f;
 }
 
-int FluidSolver::ChooseSubsteps(float dt) const {
-  float spacing = s_.restSpacing * s_.radius;
-  float need = std::max({lastCorrection_, lastRelSpeed_ * dt, predictedRel_ * dt}) / (0.5f * spacing);
-  int n = std::max(s_.substeps, static_cast<int>(std::ceil(need)));
-  return std::clamp(n, 1, std::max(1, s_.maxSubsteps));
-}
-
 void FluidSolver::Step(float dt) {
-  if (dt <= 0) return;
+  if (!(dt > 0) || !std::isfinite(dt)) return;
   dtStep_ = dt;
+  ++stepCount_;
+  WakeSleepers();
   awake_.clear();
   for (int i = 0; i < slotCount(); ++i)
     if (state_[i] == ParticleState::Active) awake_.push_back(i);
   if (awake_.empty()) {
     poses_.clear();
+    links_.clear();
     return;
   }
   Vec2 gravity{0, -9.81f};
   if (world_) gravity = V(world_->GetGravity());
   gravity *= s_.gravityScale;
+  if (!Finite(gravity)) gravity = {};
 
-  UpdateSleepLine();
   UpdatePoses(dt);
-
-  // How fast liquid can meet a body or other liquid this step decides the substeps.
-  predictedRel_ = 0;
-  for (int i : awake_) {
-    int g = groupOf_[i];
-    if (g < 0) continue;
-    const Group& grp = groups_[g];
-    for (int k = grp.firstShape; k < grp.firstShape + grp.shapeCount; ++k) {
-      const Shape& sh = shapes_[k];
-      Vec2 bv = V(sh.body->GetLinearVelocityFromWorldPoint(B(x_[i])));
-      predictedRel_ = std::max(predictedRel_, (v_[i] - bv).Length());
-    }
+  PlanSubsteps(dt);
+  impact_.resize(slotCount());
+  for (int i : awake_) impact_[i] = {};
+  links_.clear();
+  lastSubsteps_ = 0;
+  for (size_t b = 0; b < batches_.size(); ++b) {
+    if (batches_[b].empty()) continue;
+    batch_.swap(batches_[b]);
+    const int n = static_cast<int>(b) + 1;
+    for (int i : batch_) corr_[i] = rel_[i] = 0;
+    const float h = dt / n;
+    for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
+    for (size_t k = 0; k < pairs_.size(); ++k)
+      if (pairQ_[k] < 1) links_.push_back(pairs_[k]);
+    lastSubsteps_ = n;
+    batch_.swap(batches_[b]);
   }
-  int n = ChooseSubsteps(dt);
-  lastSubsteps_ = n;
-  lastCorrection_ = 0;
-  lastRelSpeed_ = 0;
-  float h = dt / n;
-  for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
+
+  Splash();
 
   // Remember where the moving bodies are now: the start of the next step.
   nextPoses_.clear();
   for (const Shape& sh : shapes_)
-    if (sh.body->GetType() != b2_staticBody) nextPoses_.push_back({sh.body, sh.c1, sh.a1});
+    if (sh.body->GetType() != b2_staticBody) nextPoses_.push_back({sh.body, V(sh.body->GetPosition()), sh.a1});
   std::sort(nextPoses_.begin(), nextPoses_.end(),
             [](const BodyPose& a, const BodyPose& b) { return std::less<const b2Body*>()(a.body, b.body); });
   nextPoses_.erase(std::unique(nextPoses_.begin(), nextPoses_.end(),
@@ -200,15 +223,203 @@ void FluidSolver::Step(float dt) {
 
   // Far below every fixture nothing can catch the liquid again: stop paying for it.
   for (int i : awake_)
-    if (x_[i].y < sleepLine_) {
+    if (state_[i] == ParticleState::Active && x_[i].y < sleepLine_) {
       state_[i] = ParticleState::Asleep;
       v_[i] = {};
     }
 }
 
-void FluidSolver::UpdateSleepLine() {
-  if (!world_) return;
-  if (++stepsSinceSleepLine_ < 60) return;
+// Each body of liquid (joined by last step's neighbour pairs) takes the substeps its own
+// fastest particle needs; bodies with the same count are stepped together.
+void FluidSolver::PlanSubsteps(float dt) {
+  island_.resize(slotCount());
+  for (int i : awake_) island_[i] = i;
+  auto root = [&](int i) {
+    while (island_[i] != i) i = island_[i] = island_[island_[i]];
+    return i;
+  };
+  for (const Pair& p : links_) {
+    if (state_[p.i] != ParticleState::Active || state_[p.j] != ParticleState::Active) continue;
+    int a = root(p.i), b = root(p.j);
+    if (a != b) island_[std::max(a, b)] = std::min(a, b);
+  }
+  islandNeed_.assign(slotCount(), 0);
+  const float spacing = s_.restSpacing * s_.radius;
+  const float toSubsteps = 1.0f / (0.5f * spacing);
+  std::vector<int>& need = islandNeed_;
+  for (int i : awake_) {
+    // How fast it can meet a body this step: against a still shape its own speed, against
+    // a moving one the speed relative to the body's motion around its block.
+    float meet = 0;
+    if (int g = groupOf_[i]; g >= 0) {
+      const Group& grp = groups_[g];
+      if (grp.hasStill) meet = v_[i].Length();
+      for (int k = grp.firstMover; k < grp.firstMover + grp.moverCount; ++k)
+        meet = std::max(meet, (v_[i] - movers_[k].velocity).Length() + movers_[k].spin);
+    }
+    float want = std::max({corr_[i], rel_[i] * dt, meet * dt}) * toSubsteps;
+    int n = std::clamp(std::max(s_.substeps, static_cast<int>(std::ceil(want))), 1, std::max(1, s_.maxSubsteps));
+    int r = root(i);
+    need[r] = std::max(need[r], n);
+  }
+  batches_.resize(std::max(1, s_.maxSubsteps));
+  for (auto& b : batches_) b.clear();
+  for (int i : awake_) batches_[need[root(i)] - 1].push_back(i);
+}
+
+// Sleeping liquid wakes when the lowest fixture moves below it (a stage added underneath)
+// or when any fixture comes within reach.
+void FluidSolver::WakeSleepers() {
+  const bool lineMoved = UpdateSleepLine();
+  std::vector<int>& sleepers = batch_;
+  sleepers.clear();
+  for (int i = 0; i < slotCount(); ++i)
+    if (state_[i] == ParticleState::Asleep) sleepers.push_back(i);
+  if (sleepers.empty() || !world_) return;
+  auto wake = [&](int i) {
+    state_[i] = ParticleState::Active;
+    v_[i] = {};
+    prev_[i] = x_[i];
+  };
+  if (lineMoved) {
+    for (int i : sleepers)
+      if (x_[i].y >= sleepLine_) wake(i);
+  }
+  struct Any : b2QueryCallback {
+    uint16_t mask = 0xFFFF;
+    bool found = false;
+    bool ReportFixture(b2Fixture* f) override {
+      found = !f->IsSensor() && (f->GetFilterData().categoryBits & mask);
+      return !found;
+    }
+  };
+  auto near = [&](Vec2 lo, Vec2 hi) {
+    Any q;
+    q.mask = s_.collisionMask;
+    b2AABB box;
+    box.lowerBound = B(lo - Vec2{kWakeReach, kWakeReach});
+    box.upperBound = B(hi + Vec2{kWakeReach, kWakeReach});
+    world_->QueryAABB(&q, box);
+    return q.found;
+  };
+  // One look around all of them first: usually nothing is anywhere near.
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  for (int i : sleepers) {
+    lo = {std::min(lo.x, x_[i].x), std::min(lo.y, x_[i].y)};
+    hi = {std::max(hi.x, x_[i].x), std::max(hi.y, x_[i].y)};
+  }
+  if (!near(lo, hi)) return;
+  blockKey_.resize(slotCount());
+  for (int i : sleepers)
+    blockKey_[i] = (static_cast<int64_t>(FloorInt(x_[i].y / kBlock)) << 32) ^
+                   static_cast<int64_t>(static_cast<uint32_t>(FloorInt(x_[i].x / kBlock)));
+  std::sort(sleepers.begin(), sleepers.end(), [&](int a, int b) {
+    return blockKey_[a] != blockKey_[b] ? blockKey_[a] < blockKey_[b] : a < b;
+  });
+  for (size_t k = 0; k < sleepers.size();) {
+    size_t e = k;
+    Vec2 blo{1e30f, 1e30f}, bhi{-1e30f, -1e30f};
+    for (; e < sleepers.size() && blockKey_[sleepers[e]] == blockKey_[sleepers[k]]; ++e) {
+      Vec2 p = x_[sleepers[e]];
+      blo = {std::min(blo.x, p.x), std::min(blo.y, p.y)};
+      bhi = {std::max(bhi.x, p.x), std::max(bhi.y, p.y)};
+    }
+    if (near(blo, bhi))
+      for (size_t m = k; m < e; ++m) wake(sleepers[m]);
+    k = e;
+  }
+}
+
+// A body of liquid that runs hard into a shape splashes once it has been stopped: the
+// liquid along its far side (the surface facing away from the hit) is thrown back off the
+// shape, in a spread of directions around its normal, at `splash` of how much harder than
+// `splashSpeed` it hit; the deeper under that surface, the slower. The shape's body takes
+// the opposite impulse. A hit is remembered (fading) until the liquid has stopped.
+void FluidSolver::Splash() {
+  if (s_.splash <= 0) return;
+  auto root = [&](int i) {
+    while (island_[i] != i) i = island_[i];
+    return i;
+  };
+  // Each body of liquid's hardest hit: this step's or one still remembered.
+  std::vector<int>& hardest = islandNeed_;  // reused: slot holding it per root, or -1
+  hardest.assign(slotCount(), -1);
+  bool any = false;
+  for (int i : awake_) {
+    if (state_[i] != ParticleState::Active) continue;
+    pending_[i].speed *= kSplashFade;
+    if (impact_[i].speed > pending_[i].speed) pending_[i] = impact_[i];
+    if (pending_[i].speed <= s_.splashSpeed) continue;
+    int r = root(i);
+    if (hardest[r] < 0 || pending_[i].speed > pending_[hardest[r]].speed) hardest[r] = i;
+    any = true;
+  }
+  if (!any) return;
+  // Stopped yet? The mean speed into the shape, and the far side along its normal.
+  std::vector<Vec2>& sum = sorted_;  // reused per root: (speed into the shape, count)
+  sum.assign(slotCount(), {});
+  auto going = [&](int h) { return sum[h].x / sum[h].y > kSplashStopped * pending_[h].speed; };
+  top_.resize(slotCount());
+  for (int i : awake_) {
+    int h = state_[i] == ParticleState::Active ? hardest[root(i)] : -1;
+    if (h < 0) continue;
+    const Impact& hit = pending_[h];
+    if (sum[h].y == 0) top_[h] = -1e30f;
+    sum[h] += {-Dot(v_[i] - hit.bodyVelocity, hit.normal), 1};
+    top_[h] = std::max(top_[h], Dot(x_[i], hit.normal));
+  }
+  const float depth = kSplashDepth * s_.restSpacing * s_.radius;
+  const float mass = particleMass();
+  for (int i : awake_) {
+    int h = state_[i] == ParticleState::Active ? hardest[root(i)] : -1;
+    if (h < 0) continue;
+    const Impact& hit = pending_[h];
+    if (going(h)) continue;  // still on its way in
+    float under = top_[h] - Dot(x_[i], hit.normal);
+    if (under > depth) continue;
+    uint32_t hsh = static_cast<uint32_t>(i) * 2654435761u ^ stepCount_ * 2246822519u;
+    hsh ^= hsh >> 15;
+    hsh *= 2246822519u;
+    hsh ^= hsh >> 13;
+    float turn = s_.scatter * (static_cast<float>(hsh & 0xFFFF) / 32767.5f - 1);
+    float share = 0.5f + 0.5f * static_cast<float>((hsh >> 16) & 0xFFFF) / 65535.0f;
+    float speed = s_.splash * (hit.speed - s_.splashSpeed) * share * (1 - under / depth);
+    float c = std::cos(turn), sn = std::sin(turn);
+    Vec2 dir{c * hit.normal.x - sn * hit.normal.y, sn * hit.normal.x + c * hit.normal.y};
+    float now = Dot(v_[i] - hit.bodyVelocity, dir);
+    if (now >= speed) continue;
+    Vec2 kick = dir * (speed - now);
+    v_[i] += kick;
+    if (hit.body) hit.body->ApplyLinearImpulse(B(kick * -mass), B(x_[i]), true);
+  }
+  // Splashed liquid forgets its hit; liquid still on its way in remembers it, every
+  // particle of it, so the hit survives the liquid's bodies joining or parting.
+  for (int i : awake_) {
+    int h = state_[i] == ParticleState::Active ? hardest[root(i)] : -1;
+    if (h >= 0 && h != i) pending_[i] = going(h) ? pending_[h] : Impact{};
+  }
+  for (int i : awake_)
+    if (state_[i] == ParticleState::Active && hardest[root(i)] == i && !going(i))
+      pending_[i] = {};
+}
+
+// A particle that became non-finite leaves the liquid (parked: out of every cup).
+void FluidSolver::RetireNonFinite() {
+  size_t kept = 0;
+  for (int i : batch_) {
+    if (Finite(x_[i]) && Finite(v_[i])) {
+      batch_[kept++] = i;
+      continue;
+    }
+    Park(i);
+    ++retired_;
+  }
+  batch_.resize(kept);
+}
+
+bool FluidSolver::UpdateSleepLine() {
+  if (!world_) return false;
+  if (++stepsSinceSleepLine_ < 60) return false;
   stepsSinceSleepLine_ = 0;
   float lowest = 1.0e30f;
   for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
@@ -216,13 +427,17 @@ void FluidSolver::UpdateSleepLine() {
       if (f->IsSensor()) continue;
       for (int c = 0; c < f->GetShape()->GetChildCount(); ++c) lowest = std::min(lowest, f->GetAABB(c).lowerBound.y);
     }
-  sleepLine_ = lowest < 1.0e29f ? lowest - s_.sleepDepth : -1.0e30f;
+  float line = lowest < 1.0e29f ? lowest - s_.sleepDepth : -1.0e30f;
+  bool lower = line < sleepLine_;
+  sleepLine_ = line;
+  return lower;
 }
 
 // Groups the awake liquid in blocks and finds the fixtures each block may touch this step.
 void FluidSolver::UpdatePoses(float dt) {
   shapes_.clear();
   groups_.clear();
+  movers_.clear();
   if (awake_.empty()) return;
   // Sort by block (row, then column), slot order within a block.
   blockKey_.resize(slotCount());
@@ -255,7 +470,24 @@ void FluidSolver::UpdatePoses(float dt) {
     g.firstShape = static_cast<int>(shapes_.size());
     groups_.push_back(g);
     GatherShapes(g.lo, g.hi, shapes_);
-    groups_.back().shapeCount = static_cast<int>(shapes_.size()) - g.firstShape;
+    Group& made = groups_.back();
+    made.shapeCount = static_cast<int>(shapes_.size()) - g.firstShape;
+    made.firstMover = static_cast<int>(movers_.size());
+    const Vec2 mid = (made.lo + made.hi) * 0.5f;
+    const float halfDiag = ((made.hi - made.lo) * 0.5f).Length();
+    for (int s = made.firstShape; s < made.firstShape + made.shapeCount; ++s) {
+      const b2Body* body = shapes_[s].body;
+      if (body->GetType() == b2_staticBody) {
+        made.hasStill = true;
+        continue;
+      }
+      bool seen = false;
+      for (size_t m = made.firstMover; m < movers_.size(); ++m) seen |= movers_[m].body == body;
+      if (!seen)
+        movers_.push_back({body, V(body->GetLinearVelocityFromWorldPoint(B(mid))),
+                           std::fabs(body->GetAngularVelocity()) * halfDiag});
+    }
+    made.moverCount = static_cast<int>(movers_.size()) - made.firstMover;
     k = e;
   }
 
@@ -302,10 +534,15 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
       });
       if (it != poses_.end() && it->body == body) {
         // A jump far larger than its speed explains is a teleport: don't drag liquid along.
-        bool jumped = Distance(it->center, base.c1) > 2 * vel.Length() * dt + 0.5f ||
+        // Where its centre of mass was, as the body's mass now sits: a body whose mass
+        // changed (turned kinematic, say) has not moved for that.
+        float c = std::cos(it->angle), sn = std::sin(it->angle);
+        Vec2 lc = base.localCenter;
+        Vec2 center = it->origin + Vec2{c * lc.x - sn * lc.y, sn * lc.x + c * lc.y};
+        bool jumped = Distance(center, base.c1) > 2 * vel.Length() * dt + 0.5f ||
                       std::fabs(it->angle - base.a1) > 2 * std::fabs(w) * dt + 0.5f;
         if (!jumped) {
-          base.c0 = it->center;
+          base.c0 = center;
           base.a0 = it->angle;
         }
       }
@@ -373,7 +610,7 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
 
 void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   const float maxSpeed = s_.maxSpeed;
-  for (int i : awake_) {
+  for (int i : batch_) {
     prev_[i] = x_[i];
     Vec2 v = v_[i] + gravity * h;
     float sp = v.Length();
@@ -381,37 +618,25 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
     v_[i] = v;
     x_[i] += v * h;
   }
+  RetireNonFinite();
   FindPairs();
-  push_.resize(x_.size());
-  for (int i : awake_) push_[i] = x_[i];
-  for (int it = 0; it < std::max(1, s_.relaxIterations); ++it) Relax(h);
-  for (int i : awake_) push_[i] = x_[i] - push_[i];
+  for (int it = 0; it < std::max(1, s_.relaxIterations); ++it) Relax(h, it == 0);
   Collide(h, s0, s1);
-  const float boost = s_.pressureAccel * h;
-  for (int i : awake_) {
-    Vec2 v = (x_[i] - prev_[i]) / h;
-    // Pressure may stop a particle and start it flowing, but a squeeze does not fire it back.
-    float len = push_[i].Length();
-    if (len > 1e-9f) {
-      Vec2 dir = push_[i] / len;
-      float allowed = std::max(Dot(v_[i], dir), 0.0f) + boost;
-      float u = Dot(v, dir);
-      if (u > allowed) v -= dir * (u - allowed);
-    }
-    v_[i] = v;
-  }
+  // Velocities from positions: what the shapes took from the particles went to the bodies.
+  const float invH = 1.0f / h;
+  for (int i : batch_) v_[i] = (x_[i] - prev_[i]) * invH;
   Viscosity(h);
 }
 
 void FluidSolver::FindPairs() {
   pairs_.clear();
-  const int n = static_cast<int>(awake_.size());
+  const int n = static_cast<int>(batch_.size());
   if (n < 2) return;
   const float H = s_.interaction * s_.radius;
   const float invH = 1.0f / H;
   const float H2 = H * H;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  for (int i : awake_) {
+  for (int i : batch_) {
     x0 = std::min(x0, x_[i].x);
     y0 = std::min(y0, x_[i].y);
     x1 = std::max(x1, x_[i].x);
@@ -427,7 +652,7 @@ void FluidSolver::FindPairs() {
     const int cw = static_cast<int>(spanX) + 1, ch = static_cast<int>(spanY) + 1;
     binStart_.assign(static_cast<size_t>(cw) * ch + 1, 0);
     for (int k = 0; k < n; ++k) {
-      Vec2 p = x_[awake_[k]];
+      Vec2 p = x_[batch_[k]];
       cx_[k] = std::min(cw - 1, static_cast<int>((p.x - x0) * invH));
       cy_[k] = std::min(ch - 1, static_cast<int>((p.y - y0) * invH));
       cellOf_[k] = cy_[k] * cw + cx_[k];
@@ -437,11 +662,11 @@ void FluidSolver::FindPairs() {
     fill_.assign(binStart_.begin(), binStart_.end() - 1);
     for (int k = 0; k < n; ++k) order_[fill_[cellOf_[k]]++] = k;
     sorted_.resize(n);
-    for (int m = 0; m < n; ++m) sorted_[m] = x_[awake_[order_[m]]];
+    for (int m = 0; m < n; ++m) sorted_[m] = x_[batch_[order_[m]]];
     auto scan = [&](int m, Vec2 p, int from, int to) {
       for (int o = from; o < to; ++o) {
         Vec2 d = sorted_[o] - p;
-        if (d.x * d.x + d.y * d.y < H2) pairs_.push_back({awake_[order_[m]], awake_[order_[o]]});
+        if (d.x * d.x + d.y * d.y < H2) pairs_.push_back({batch_[order_[m]], batch_[order_[o]]});
       }
     };
     for (int m = 0; m < n; ++m) {
@@ -461,7 +686,7 @@ void FluidSolver::FindPairs() {
   // Liquid strewn over a huge area: hash the cells instead.
   binStart_.assign(kHashBins + 1, 0);
   for (int k = 0; k < n; ++k) {
-    Vec2 p = x_[awake_[k]];
+    Vec2 p = x_[batch_[k]];
     cx_[k] = FloorInt(p.x * invH);
     cy_[k] = FloorInt(p.y * invH);
     cellOf_[k] = HashCell(cx_[k], cy_[k]);
@@ -471,7 +696,7 @@ void FluidSolver::FindPairs() {
   fill_ = binStart_;
   for (int k = 0; k < n; ++k) order_[fill_[cellOf_[k]]++] = k;  // stable: ascending k per bin
   for (int k = 0; k < n; ++k) {
-    Vec2 p = x_[awake_[k]];
+    Vec2 p = x_[batch_[k]];
     int seen[9];
     int nSeen = 0;
     for (int dy = -1; dy <= 1; ++dy)
@@ -484,15 +709,19 @@ void FluidSolver::FindPairs() {
         for (int m = binStart_[bin]; m < binStart_[bin + 1]; ++m) {
           int o = order_[m];
           if (o <= k) continue;
-          Vec2 d = x_[awake_[o]] - p;
-          if (d.LengthSquared() < H2) pairs_.push_back({awake_[k], awake_[o]});
+          Vec2 d = x_[batch_[o]] - p;
+          if (d.LengthSquared() < H2) pairs_.push_back({batch_[k], batch_[o]});
         }
       }
   }
 }
 
-void FluidSolver::Relax(float h) {
-  (void)h;
+// Double density relaxation, written as an acceleration: the pushes scale with the square
+// of the substep. Each pair is pushed apart no faster than pressure allows: it may stop
+// two particles meeting and start them flowing, but a squeeze does not fire them back
+// (splashes are thrown by Splash). Pairs move equally and oppositely: the liquid's
+// momentum is kept.
+void FluidSolver::Relax(float h, bool first) {
   const float H = s_.interaction * s_.radius;
   const float invH = 1.0f / H;
   if (rho0Spacing_ != s_.restSpacing * s_.radius || rho0Reach_ != H) {
@@ -501,10 +730,16 @@ void FluidSolver::Relax(float h) {
     rho0_ = LatticeDensity(rho0Spacing_, H);
   }
   const float rho0 = rho0_;
-  rho_.assign(slotCount(), 0);
-  rhoNear_.assign(slotCount(), 0);
+  const float hs = h / kReferenceStep;
+  const float hs2 = hs * hs;
+  rho_.resize(slotCount());
+  rhoNear_.resize(slotCount());
+  for (int i : batch_) rho_[i] = rhoNear_[i] = 0;
   pairQ_.resize(pairs_.size());
   pairDir_.resize(pairs_.size());
+  if (first) pairRoom_.resize(pairs_.size());
+  const float boost = s_.pressureAccel * h;
+  const float share = 0.5f * h / std::max(1, s_.relaxIterations);
   for (size_t k = 0; k < pairs_.size(); ++k) {
     auto [i, j] = pairs_[k];
     Vec2 d = x_[j] - x_[i];
@@ -512,10 +747,16 @@ void FluidSolver::Relax(float h) {
     float q = len * invH;
     if (q >= 1) {
       pairQ_[k] = 1;
+      if (first) pairRoom_[k] = 0;
       continue;
     }
     pairQ_[k] = q;
     pairDir_[k] = len > 1e-9f ? d / len : Vec2{0, 1};
+    if (first) {
+      float u = Dot(v_[j] - v_[i], pairDir_[k]);  // > 0: moving apart
+      float fastest = std::max(u, 0.0f) + boost;
+      pairRoom_[k] = (fastest - u) * share;  // most each particle of the pair may move apart
+    }
     float w = 1 - q;
     rho_[i] += w * w;
     rho_[j] += w * w;
@@ -523,11 +764,11 @@ void FluidSolver::Relax(float h) {
     rhoNear_[j] += w * w * w;
   }
   // Pressure pushes apart where the liquid is dense and pulls (cohesion) where it is thin.
-  for (int i : awake_) {
+  for (int i : batch_) {
     float p = rho_[i] - rho0;
     if (p < 0) p *= s_.cohesion;
-    rho_[i] = p * s_.stiffness;
-    rhoNear_[i] *= s_.nearStiffness;
+    rho_[i] = p * s_.stiffness * hs2;
+    rhoNear_[i] *= s_.nearStiffness * hs2;
   }
   const float maxPush = 0.25f * H;
   for (size_t k = 0; k < pairs_.size(); ++k) {
@@ -536,30 +777,34 @@ void FluidSolver::Relax(float h) {
     auto [i, j] = pairs_[k];
     float w = 1 - q;
     float mag = H * (0.5f * (rho_[i] + rho_[j]) * w + 0.5f * (rhoNear_[i] + rhoNear_[j]) * w * w);
-    mag = std::clamp(mag, -maxPush, maxPush);
-    Vec2 D = pairDir_[k] * (0.5f * mag);
+    float half = std::clamp(0.5f * mag, -maxPush, std::min(maxPush, pairRoom_[k]));
+    Vec2 D = pairDir_[k] * half;
     x_[i] -= D;
     x_[j] += D;
   }
 }
 
 void FluidSolver::Viscosity(float h) {
-  (void)h;
+  const float hs = h / kReferenceStep;
+  const float xsph = s_.xsph * hs * 0.5f;
+  const float lin = s_.viscosity * hs, quad = s_.viscosityQuad * hs;
   // Pair geometry from the relaxation: close enough after the small collision pushes.
   for (size_t k = 0; k < pairs_.size(); ++k) {
     float q = pairQ_[k];
     if (q >= 1) continue;
     const Pair& pr = pairs_[k];
     Vec2 dir = pairDir_[k];
-    if (s_.xsph > 0) {
-      Vec2 dv = (v_[pr.j] - v_[pr.i]) * (s_.xsph * (1 - q) * 0.5f);
+    if (xsph > 0) {
+      Vec2 dv = (v_[pr.j] - v_[pr.i]) * (std::min(xsph, 0.5f) * (1 - q));
       v_[pr.i] += dv;
       v_[pr.j] -= dv;
     }
     float u = Dot(v_[pr.i] - v_[pr.j], dir);
-    lastRelSpeed_ = std::max(lastRelSpeed_, std::fabs(u));
+    float au = std::fabs(u);
+    rel_[pr.i] = std::max(rel_[pr.i], au);
+    rel_[pr.j] = std::max(rel_[pr.j], au);
     if (u <= 0) continue;
-    float imp = (1 - q) * (s_.viscosity * u + s_.viscosityQuad * u * u);
+    float imp = (1 - q) * (lin * u + quad * u * u);
     imp = std::min(imp, u);  // never reverse the approach
     Vec2 I = dir * (0.5f * imp);
     v_[pr.i] -= I;
@@ -681,7 +926,7 @@ void FluidSolver::Collide(float h, float s0, float s1) {
     pose1_[k] = shapes_[k].At(s1);
   }
   const float margin = s_.radius + 0.1f;
-  for (int i : awake_) {
+  for (int i : batch_) {
     int g = groupOf_[i];
     if (g < 0) continue;
     const Group& grp = groups_[g];
@@ -691,7 +936,7 @@ void FluidSolver::Collide(float h, float s0, float s1) {
                   std::max(a.x, b.x) + margin <= grp.hi.x && std::max(a.y, b.y) + margin <= grp.hi.y;
     if (inside) {
       CollideWith(shapes_.data() + grp.firstShape, pose0_.data() + grp.firstShape, pose1_.data() + grp.firstShape,
-                  grp.shapeCount, h, a, v_[i], b);
+                  grp.shapeCount, h, a, i, b);
     } else {
       // Pushed out of its block's reach this step: look around it on its own.
       extra_.clear();
@@ -704,18 +949,19 @@ void FluidSolver::Collide(float h, float s0, float s1) {
         extraPose0_[k] = extra_[k].At(s0);
         extraPose1_[k] = extra_[k].At(s1);
       }
-      CollideWith(extra_.data(), extraPose0_.data(), extraPose1_.data(), static_cast<int>(extra_.size()), h, a, v_[i], b);
+      CollideWith(extra_.data(), extraPose0_.data(), extraPose1_.data(), static_cast<int>(extra_.size()), h, a, i, b);
     }
     x_[i] = b;
   }
 }
 
 // Moves b (where the particle wants to end, from a) out of every shape it would reach.
-void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, float h, Vec2 a,
-                              Vec2 vel, Vec2& b) {
-  const float mass = particleMass();
+void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, float h, Vec2 a, int i,
+                              Vec2& b) {
+  const Vec2 vel = v_[i];
+  float& biggestPush = corr_[i];
   const float fr = Clamp01(s_.friction);
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
     for (int k = 0; k < count; ++k) {
       const Shape& sh = shapes[k];
@@ -738,27 +984,59 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       float depth = Dot(planePoint - lb, nrm);
       if (depth <= 0) continue;
       Vec2 nb = lb + nrm * depth;
+      // Friction grows with how hard the shape pushes back, so a slope lets liquid run.
       Vec2 rel = nb - planePoint;
       Vec2 tang = rel - nrm * Dot(rel, nrm);
-      nb -= tang * fr;
+      float slide = tang.Length();
+      if (slide > 1e-9f) nb -= tang * (std::min(slide, fr * depth) / slide);
       Vec2 wb = p1[k].ToWorld(nb);
       Vec2 push = wb - b;
       b = wb;
       moved = true;
       float pushLen = push.Length();
-      lastCorrection_ = std::max(lastCorrection_, pushLen);
-      if (sh.dynamic) {
-        // The same impulse back on the body, where the particle touches it.
-        Vec2 J = push * (-mass / h);
-        Vec2 at = wb - p1[k].Dir(nrm) * s_.radius;
-        // Only a real hit wakes a resting body; the steady press of liquid at rest doesn't.
-        Vec2 bodyVel = V(sh.body->GetLinearVelocityFromWorldPoint(B(at)));
-        bool hit = Dot(vel - bodyVel, p1[k].Dir(nrm)) < -kWakeSpeed;
-        sh.body->ApplyLinearImpulse(B(J), B(at), hit);
-      }
+      biggestPush = std::max(biggestPush, pushLen);
+      if (pass == 0) NoteImpact(i, sh, p1[k], wb, nrm);
+      if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel, h);
     }
     if (!moved) break;
   }
+  // Squeezed between two shapes closer than a particle: at least keep its centre out of
+  // both solids, on the side of each it is nearest.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int k = 0; k < count; ++k) {
+      const Shape& sh = shapes[k];
+      Vec2 lb = p1[k].ToLocal(b);
+      if (lb.x < sh.lo.x || lb.x > sh.hi.x || lb.y < sh.lo.y || lb.y > sh.hi.y) continue;
+      Vec2 q, nrm;
+      const float skin = sh.R - s_.radius + 2e-3f;
+      if (Closest(sh, lb, q, nrm) >= skin) continue;
+      Vec2 wb = p1[k].ToWorld(q + nrm * skin);
+      Vec2 push = wb - b;
+      b = wb;
+      biggestPush = std::max(biggestPush, push.Length());
+      if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel, h);
+    }
+}
+
+// How hard the particle ran into the shape, kept when it is the hardest hit of its step.
+void FluidSolver::NoteImpact(int i, const Shape& sh, const Pose& pose, Vec2 at, Vec2 localNormal) {
+  Vec2 n = pose.Dir(localNormal);
+  Vec2 bodyVel = V(sh.body->GetLinearVelocityFromWorldPoint(B(at)));
+  float speed = -Dot(v_[i] - bodyVel, n);
+  if (speed <= impact_[i].speed) return;
+  impact_[i] = {speed, n, bodyVel, sh.dynamic ? sh.body : nullptr};
+}
+
+// The same impulse back on the body, where the particle touches it.
+void FluidSolver::PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel,
+                           float h) {
+  Vec2 J = push * (-particleMass() / h);
+  Vec2 n = pose.Dir(localNormal);
+  Vec2 contact = at - n * s_.radius;
+  // Only a real hit wakes a resting body; the steady press of liquid at rest doesn't.
+  Vec2 bodyVel = V(sh.body->GetLinearVelocityFromWorldPoint(B(contact)));
+  bool hit = Dot(vel - bodyVel, n) < -kWakeSpeed;
+  sh.body->ApplyLinearImpulse(B(J), B(contact), hit);
 }
 
 }  // namespace bf

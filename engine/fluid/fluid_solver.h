@@ -6,6 +6,10 @@
 // each body, over the body's own motion in the step, so a fast particle or a fast cup
 // never lets liquid through a wall. Contacts push the bodies back with the same impulse.
 //
+// Every term is written per unit of time, so a step cut into more substeps gives the same
+// liquid; each connected body of liquid picks its own substeps, so a splash in one place
+// never changes the liquid elsewhere.
+//
 // Deterministic: fixed order everywhere, no threads, no hashing of pointers into order.
 #pragma once
 #include <cstdint>
@@ -23,16 +27,19 @@ struct FluidSettings {
   float radius = 0.045f;          // particle radius (m): collision distance against shapes
   float interaction = 3.6f;       // neighbour reach, in radii
   float restSpacing = 1.6f;       // spacing the liquid settles at, in radii
-  float stiffness = 0.06f;        // pull towards the rest density, per substep
+  // The liquid's terms are given for a step of kReferenceStep and scale with the substep.
+  float stiffness = 0.06f;        // pull towards the rest density
   float nearStiffness = 0.5f;     // keeps particles from clumping
   float cohesion = 0.6f;          // share of the pull kept when the liquid is thinner than rest
   float viscosity = 0.15f;        // linear velocity smoothing between neighbours
   float viscosityQuad = 0.05f;    // quadratic part (damps hard impacts)
   float xsph = 0.1f;              // pull of each particle's velocity towards its neighbours'
 
-  float pressureAccel = 40.0f;    // m/s^2: most that pressure speeds a particle up by (no
-                                  // rebound from a hard squeeze: the liquid lands dead)
-  float friction = 0.05f;         // tangential loss on shapes
+  float pressureAccel = 40.0f;    // m/s^2: most that pressure drives two neighbours apart by
+  float splashSpeed = 2.0f;       // m/s: liquid hitting a shape harder than this splashes...
+  float splash = 0.95f;           // ...its far surface thrown back by this share of the excess...
+  float scatter = 1.0f;           // ...spread up to this far either side of the shape's normal (rad)
+  float friction = 0.05f;         // on shapes: tangential slowing per unit of normal push
   float density = 1.0f;           // kg per square metre of liquid at rest (sets the weight)
   float gravityScale = 1.0f;
   int relaxIterations = 2;        // density passes per substep
@@ -44,6 +51,9 @@ struct FluidSettings {
 };
 
 enum class ParticleState : uint8_t { Free, Active, Asleep };
+
+// The step the liquid's settings are written for (the game's fixed step).
+constexpr float kReferenceStep = 1.0f / 60;
 
 // Where slots park before they are emitted: far from any stage.
 constexpr Vec2 kParkedPosition{1.0e6f, 1.0e6f};
@@ -65,7 +75,10 @@ class FluidSolver {
   void Release(int first, int count);
   int slotCount() const { return static_cast<int>(x_.size()); }
 
-  void Emit(int slot, Vec2 position, Vec2 velocity);
+  // Non-finite positions or velocities are refused (false): the slot stays as it was.
+  bool Emit(int slot, Vec2 position, Vec2 velocity);
+  bool SetPosition(int slot, Vec2 position);
+  bool SetVelocity(int slot, Vec2 velocity);
   void Park(int slot);
   ParticleState state(int slot) const { return state_[slot]; }
   Vec2 position(int slot) const { return x_[slot]; }
@@ -78,7 +91,10 @@ class FluidSolver {
 
   // One fixed step of dt seconds. Gravity is the world's.
   void Step(float dt);
+  // Most substeps any body of liquid took in the last step.
   int lastSubsteps() const { return lastSubsteps_; }
+  // Particles taken out because they became non-finite (they sit parked, out of every cup).
+  int retiredCount() const { return retired_; }
 
  // Internal to the step (public so the geometry helpers can see them).
   struct Shape;  // a fixture child seen from its body, with its motion over the step
@@ -91,42 +107,69 @@ class FluidSolver {
   struct Group {  // liquid in one block, with the fixtures it may touch this step
     Vec2 lo, hi;
     int firstShape = 0, shapeCount = 0;
+    bool hasStill = false;             // a static fixture among them
+    int firstMover = 0, moverCount = 0;  // moving bodies among them
+  };
+  struct Mover {  // a moving body as seen from one block
+    const b2Body* body;
+    Vec2 velocity;  // at the block's centre
+    float spin;     // most its turning adds anywhere in the block (m/s)
   };
   struct BodyPose {
     const b2Body* body;
-    Vec2 center;
+    Vec2 origin;  // the body's position
     float angle;
   };
   struct Bin {
     int first, count;
   };
 
+  void WakeSleepers();
+  void PlanSubsteps(float dt);
+  void RetireNonFinite();
+  void Splash();
   void Substep(float h, float s0, float s1, Vec2 gravity);
   void FindPairs();
-  void Relax(float h);
+  void Relax(float h, bool first);
   void Viscosity(float h);
   void Collide(float h, float s0, float s1);
   void GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out);
-  void CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, float h, Vec2 a,
-                   Vec2 vel, Vec2& b);
+  void CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, float h, Vec2 a, int i,
+                   Vec2& b);
+  void NoteImpact(int i, const Shape& sh, const Pose& pose, Vec2 at, Vec2 localNormal);
+  void PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel, float h);
   void UpdatePoses(float dt);
-  void UpdateSleepLine();
-  int ChooseSubsteps(float dt) const;
+  bool UpdateSleepLine();
 
   FluidSettings s_;
   b2World* world_ = nullptr;
-  std::vector<Vec2> x_, v_, prev_, push_;
+  std::vector<Vec2> x_, v_, prev_;
   std::vector<ParticleState> state_;
   std::vector<int> awake_;           // active slots, ascending
+  std::vector<int> batch_;           // the slots being substepped together
+  std::vector<int> island_, islandNeed_;  // bodies of liquid joined by last step's pairs
+  std::vector<std::vector<int>> batches_;  // by substep count - 1
+  std::vector<Pair> links_;          // pairs of the last substep, for the next islands
+  std::vector<float> corr_, rel_;
+  struct Impact {
+    float speed = 0;     // into the shape, relative to it (m/s)
+    Vec2 normal;         // the shape's outward normal there
+    Vec2 bodyVelocity;   // of the shape there
+    b2Body* body = nullptr;  // dynamic body hit, if any
+  };
+  std::vector<Impact> impact_;       // per slot: hardest hit this step
+  std::vector<float> top_;
+  std::vector<Impact> pending_;      // per slot: a hit its liquid has not yet splashed from    // per slot: largest shape push, fastest approach (last step)
   std::vector<Pair> pairs_;
   std::vector<uint8_t> taken_;       // slot belongs to an emitter
   std::vector<int> cellOf_, order_, binStart_, fill_, cx_, cy_;
-  std::vector<float> rho_, rhoNear_, pairQ_;
+  std::vector<float> rho_, rhoNear_, pairQ_, pairRoom_;
   std::vector<Vec2> pairDir_, sorted_;
   float rho0_ = 0, rho0Spacing_ = -1, rho0Reach_ = -1;
   std::vector<Shape> shapes_, extra_;
   std::vector<Pose> pose0_, pose1_, extraPose0_, extraPose1_;
   std::vector<Group> groups_;
+  std::vector<Mover> movers_;
   std::vector<int> groupOf_;
   std::vector<int> blockOrder_;
   std::vector<int64_t> blockKey_;
@@ -135,9 +178,9 @@ class FluidSolver {
   float sleepLine_ = -1.0e30f;
   int stepsSinceSleepLine_ = 1 << 30;
   int lastSubsteps_ = 0;
-  float lastCorrection_ = 0;  // largest push a shape gave last step (m), for substeps
-  float lastRelSpeed_ = 0;    // fastest approach of two neighbours last step (m/s)
-  float predictedRel_ = 0;    // fastest particle relative to a body it may meet (m/s)
+  int retired_ = 0;
+  uint32_t stepCount_ = 0;
+  int asleep_ = 0;
 };
 
 }  // namespace bf

@@ -77,14 +77,14 @@ TEST(FluidEmitter, TurnedCupEmitsInItsOwnFrameAndReactivationRefills) {
 }
 
 TEST(FluidWorld, StepsAfterPhysicsSoTheCupCarriesItsLiquid) {
-  CupScene s({0, 6});
+  CupScene s({0, 1.05f});
   s.holder->SetActive(true);
   int least = 100;
   for (int f = 0; f < 240; ++f) {
     s.scene.Tick(1.0f / 60);
     least = std::min(least, s.emitter->CountInside(*s.outline));
   }
-  EXPECT_GE(least, 90);  // a 6 m drop onto the ground
+  EXPECT_GE(least, 98);  // a 1 m drop onto the ground
   EXPECT_LT(s.cup->transform.position().y, 0.2f);
 }
 

@@ -2,7 +2,7 @@
 // shapes, sleeping and slots.
 #include <gtest/gtest.h>
 
-#include "tools/liquid_lab/lab_cases.h"
+#include "tools/liquid_lab/lab_feel.h"
 
 namespace bf {
 namespace {
@@ -29,19 +29,31 @@ TEST(FluidCup, StaysInACupAtRestAndLetsItSleep) {
   EXPECT_LT(fastest, 0.05f);
 }
 
-TEST(FluidCup, DropOfTenMetresKeepsNinetyAndNeverGains) {
-  CupRun r = CupOnPlatform(10, 3.5f);
-  EXPECT_EQ(r.start, kParticles);
-  EXPECT_GE(r.final, 90);
-  EXPECT_GE(r.min, 90);
-  EXPECT_LE(r.max, r.start);
-  EXPECT_EQ(r.leaked, 0);
+// A landing costs liquid by how hard it is: a step down keeps nearly all, a long fall splashes.
+TEST(FluidCup, LandingSplashesMoreTheHarderItIs) {
+  struct Case {
+    float height;
+    int least, most;
+  };
+  const Case cases[] = {{1, 98, 100}, {3, 90, 100}, {10, 55, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    CupRun r = CupOnPlatform(c.height, 6);
+    EXPECT_EQ(r.start, kParticles);
+    EXPECT_GE(r.final, c.least);
+    EXPECT_LE(r.final, c.most);
+    EXPECT_LE(r.max, r.start);  // never more than was in the cup
+    EXPECT_EQ(r.leaked, 0);
+  }
 }
 
-TEST(FluidCup, FiftyMetreFallAndImpactLeakNothing) {
-  CupRun r = CupOnPlatform(50, 4.5f);
-  EXPECT_EQ(r.leaked, 0);
-  EXPECT_LE(r.max, r.start);
+TEST(FluidCup, FiftyAndHundredMetreFallsAndAThrowLeakNothing) {
+  for (float h : {50.0f, 100.0f}) {
+    CupRun r = CupOnPlatform(h, h / 10 + 1);
+    EXPECT_EQ(r.leaked, 0) << h << " m";
+    EXPECT_LE(r.max, r.start);
+  }
+  EXPECT_EQ(ThrowAtRamp(3), 0);
   RainRun rain = RainOnPlate(50, 4.5f);
   EXPECT_GT(rain.impactSpeed, 25.0f);  // they really arrive fast
   EXPECT_EQ(rain.leaked, 0);

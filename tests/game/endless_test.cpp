@@ -159,7 +159,9 @@ TEST(Endless, TheCupFallsThroughStackedStagesEarningDepthGold) {
   EXPECT_LT(gc.currentStageBottom, y);
   EXPECT_EQ(DataControl::USER_DATA.coins, coins + 10 * (static_cast<int>(-y) / 10));
   EXPECT_EQ(p.ui->infiniteModeHeight.text(), std::to_string(static_cast<int>(-y)) + "m");
-  EXPECT_EQ(gc.waterInCup, 100);
+  // Hard landings on the way down splash some out; the count follows the cup.
+  EXPECT_EQ(gc.waterInCup, cup.CountInside());
+  EXPECT_GE(gc.waterInCup, gc.minWaterDesired);
   // Pushed out at the side: the run ends with its depth.
   cup.emitter = nullptr;  // out by the side, not by spilling
   cup.gameObject().transform.SetPosition({3.5f, y});

@@ -78,6 +78,30 @@ inline RainRun RainOnPlate(float height, float seconds, FluidSettings settings =
   return r;
 }
 
+// A full cup held still (kinematic) at (0, 2) over a floor, with a leak watch on both.
+struct HeldCup {
+  b2World world{{0, -9.81f}};
+  b2Body* floor;
+  b2Body* cup;
+  FluidSolver fluid;
+  int first;
+  LeakWatch watch;
+  HeldCup(float floorY, float floorWidth, const FluidSettings& settings)
+      : floor(AddBox(world, {0, floorY}, {floorWidth, 0.4f}, 0)),
+        cup(AddCup(world, {0, 2}, 0, b2_kinematicBody)),
+        fluid(settings) {
+    fluid.SetWorld(&world);
+    first = FillCup(fluid, {0, 2});
+    watch.Watch(cup);
+    watch.Watch(floor);
+    watch.Begin(fluid);
+  }
+  void Step() {
+    StepAll(world, fluid);
+    watch.Check(fluid);
+  }
+};
+
 struct TiltRun {
   int before = 0;    // inside when the tilt starts
   int after = 0;     // inside `seconds` after the tilt started
@@ -86,33 +110,20 @@ struct TiltRun {
 
 // A cup held in the air, turned to 90 degrees over `turnSeconds` and held there.
 inline TiltRun TiltAndHold(float settleSeconds, float turnSeconds, float seconds, FluidSettings settings = {}) {
-  b2World world({0, -9.81f});
-  b2Body* floor = AddBox(world, {0, -6}, {12, 0.4f}, 0);
-  b2Body* cup = AddCup(world, {0, 2}, 0, b2_kinematicBody);
-  FluidSolver fluid(settings);
-  fluid.SetWorld(&world);
-  int first = FillCup(fluid, {0, 2});
-  LeakWatch watch;
-  watch.Watch(cup);
-  watch.Watch(floor);
-  watch.Begin(fluid);
+  HeldCup h(-6, 12, settings);
   TiltRun r;
   int settle = static_cast<int>(std::lround(settleSeconds / kDt));
   int turn = std::max(1, static_cast<int>(std::lround(turnSeconds / kDt)));
   int hold = static_cast<int>(std::lround(seconds / kDt));
-  for (int s = 0; s < settle; ++s) {
-    StepAll(world, fluid);
-    watch.Check(fluid);
-  }
-  r.before = CountInside(cup, fluid, first);
+  for (int s = 0; s < settle; ++s) h.Step();
+  r.before = CountInside(h.cup, h.fluid, h.first);
   float w = (kPi / 2) / (turn * kDt);
   for (int s = 0; s < hold; ++s) {
-    cup->SetAngularVelocity(s < turn ? w : 0);
-    StepAll(world, fluid);
-    watch.Check(fluid);
+    h.cup->SetAngularVelocity(s < turn ? w : 0);
+    h.Step();
   }
-  r.after = CountInside(cup, fluid, first);
-  r.leaked = watch.leaked();
+  r.after = CountInside(h.cup, h.fluid, h.first);
+  r.leaked = h.watch.leaked();
   return r;
 }
 
