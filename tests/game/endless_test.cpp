@@ -149,8 +149,10 @@ TEST(Endless, TheCupFallsThroughStackedStagesEarningDepthGold) {
   // Break whatever holds the cup up, again and again: planks and iron bars.
   for (int k = 0; k < 8; ++k) {
     Vec2 c = cup.gameObject().transform.position();
-    p.Tap({c.x + 0.3f, c.y - 0.2f});
-    p.Seconds(1.5f);
+    for (float dx : {0.3f, -0.3f}) {  // wherever under the cup it rests
+      p.Tap({c.x + dx, c.y - 0.2f});
+      p.Seconds(0.75f);
+    }
   }
   float y = cup.gameObject().transform.position().y;
   EXPECT_LT(y, -20);
