@@ -7,7 +7,7 @@
 #include "engine/platform/device.h"
 #include "tests/hud/hud_scene.h"
 #include "ui/collection/collection.h"
-#include "ui/hud/popup_standins.h"
+#include "ui/results/gift_box.h"
 #include "ui/hud/quit_prompt.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/free_gift.h"

@@ -135,12 +135,18 @@ struct HudScene {
     Up(b);
   }
 
-  // The frame as the software renderer draws it.
-  bool Shot(const std::string& path) {
+  // The frame as the software renderer draws it, optionally shrunk by `divide` (pictures
+  // kept in the repository stay small).
+  bool Shot(const std::string& path, int divide = 1) {
     RenderService& render = scene->GetService<RenderService>();
     Canvas canvas(render.screenWidth(), render.screenHeight());
     render.Render(canvas);
-    return SavePng(canvas.image(), path);
+    if (divide <= 1) return SavePng(canvas.image(), path);
+    Canvas small(render.screenWidth() / divide, render.screenHeight() / divide);
+    small.DrawImage(canvas.image(),
+                    Rect{0, 0, static_cast<float>(small.image().width), static_cast<float>(small.image().height)},
+                    Color::White());
+    return SavePng(small.image(), path);
   }
 
   // The record as saved in the store (null when nothing was saved).

@@ -9,7 +9,7 @@
 #include "game/sound_control.h"
 #include "tests/hud/hud_scene.h"
 #include "ui/collection/collection.h"
-#include "ui/hud/popup_standins.h"
+#include "ui/results/gift_box.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"
 #include "ui/results/stage_failed.h"

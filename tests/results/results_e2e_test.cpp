@@ -19,6 +19,7 @@
 #include "tests/game/real_game.h"
 #include "ui/hud/stage_list.h"
 #include "ui/hud/ui_control.h"
+#include "ui/results/gift_box.h"
 #include "ui/results/stage_clear.h"
 #include "ui/results/stage_failed.h"
 
@@ -87,6 +88,8 @@ TEST(ResultsEndToEnd, FirstStagesWonGiftAndGoldThenALossWithAnInterstitialAndRet
   std::vector<StageSolution> solutions =
       LoadStageSolutions(DefaultContentDir() + "/stages/solutions.json", res.stageList.size());
   const int start = g.user().coins;  // a new player's gold
+  int giftGold = 0;                  // paid by the gift box when the keys come to three
+  int boxes = 0;
   Cups* gift = res.GetCup(UIControl::kFirstClearGift);
   ASSERT_NE(gift, nullptr);
   EXPECT_LT(g.user().HasSkin(UIControl::kFirstClearGift), gift->videocount);
@@ -110,7 +113,7 @@ TEST(ResultsEndToEnd, FirstStagesWonGiftAndGoldThenALossWithAnInterstitialAndRet
     EXPECT_TRUE(clear->isGoldGiven) << "a first clear";
     EXPECT_EQ(g.user().lastTryStage, stage + 1);
     const int coinsBefore = g.user().coins;
-    EXPECT_EQ(coinsBefore, start + gold * stage) << "each clear so far paid once";
+    EXPECT_EQ(coinsBefore, start + gold * stage + giftGold) << "each clear so far paid once";
 
     // The opening blocks the buttons: a tap on Next in the middle of it does nothing.
     g.Seconds(0.5f);
@@ -137,6 +140,7 @@ TEST(ResultsEndToEnd, FirstStagesWonGiftAndGoldThenALossWithAnInterstitialAndRet
     }
     EXPECT_EQ(g.user().coins, coinsBefore) << "nothing paid before leaving";
 
+    const bool threeKeys = g.user().keys >= UI_giftBox::kKeysToOpen;
     g.TapUI(clear->nextButton->gameObject());
     EXPECT_EQ(g.user().coins, coinsBefore + gold);
     ASSERT_TRUE(g.Saved().is_object());
@@ -144,11 +148,29 @@ TEST(ResultsEndToEnd, FirstStagesWonGiftAndGoldThenALossWithAnInterstitialAndRet
     g.Seconds(0.6f);
     EXPECT_FALSE(ref) << "the screen went";
     EXPECT_EQ(g.user().coins, coinsBefore + gold) << "paid once";
+    if (threeKeys) {
+      // The keys came to three: the gift box first, its three gifts, then its Next plays on.
+      UI_giftBox* box = g.Screen<UI_giftBox>();
+      ASSERT_NE(box, nullptr);
+      ++boxes;
+      EXPECT_FALSE(g.gc().isGamePlayable) << "the box comes before the next stage";
+      for (int i = 0; i < UI_giftBox::kKeysToOpen; ++i) {
+        g.TapUI(box->buttonList[static_cast<size_t>(i)]->gameObject());
+        g.Seconds(0.3f);
+      }
+      EXPECT_EQ(g.user().keys, 0);
+      giftGold = g.user().coins - (coinsBefore + gold);
+      EXPECT_GE(giftGold, 3 * 10) << "three gifts of gold";
+      g.Seconds(2.5f);
+      g.TapUI(box->nextButton->gameObject());
+      g.Frame();
+    }
     EXPECT_TRUE(g.gc().isGamePlayable) << "Next starts the next stage";
     EXPECT_EQ(g.gc().runningStage->stageName, std::to_string(stage + 2));
     EXPECT_FALSE(g.ui().gameStarter->activeSelf());
   }
   EXPECT_EQ(g.social().CountCalls("ShowInterstitial()"), 0) << "no interstitial before stage 6";
+  EXPECT_GE(boxes, 1) << "five first clears bring the keys to three";
 
   // Stage 6 with the interstitial and the big native view loaded: the wrong order (the
   // latch before the top) loses.
@@ -163,7 +185,7 @@ TEST(ResultsEndToEnd, FirstStagesWonGiftAndGoldThenALossWithAnInterstitialAndRet
   ASSERT_NE(failed, nullptr);
   Ref<UI_stageFailed> ref(failed);
   EXPECT_EQ(g.user().lastTryStage, 5);
-  EXPECT_EQ(g.user().coins, start + 5 * gold);
+  EXPECT_EQ(g.user().coins, start + 5 * gold + giftGold);
 
   Ad& inter = *g.social().interstitial;
   EXPECT_EQ(g.social().CountCalls("ShowInterstitial()"), 1);
@@ -183,7 +205,7 @@ TEST(ResultsEndToEnd, FirstStagesWonGiftAndGoldThenALossWithAnInterstitialAndRet
   EXPECT_TRUE(g.gc().isGamePlayable);
   EXPECT_EQ(g.gc().runningStage->stageName, "6");
   EXPECT_EQ(g.user().lastTryStage, 5);
-  EXPECT_EQ(g.user().coins, start + 5 * gold) << "a loss pays nothing";
+  EXPECT_EQ(g.user().coins, start + 5 * gold + giftGold) << "a loss pays nothing";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Every analytics event of the game, written down here from the game's event table (not read
 // from the code): name, parameters, values and channel. Each row is raised the way the game
 // raises it where that code exists (start-up, ads, play time, the stage loop, the free gold
-// of the stage list and of the collection, the stage-clear gold video); rows whose screens
-// are not built yet drive the controller's logging operations directly, as those screens
-// will (marked "direct").
+// of the stage list and of the collection, the stage-clear gold video, the gift box's key
+// refills); a row whose screen is not built yet drives the controller's logging operations
+// directly, as that screen will (marked "direct").
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,6 +16,7 @@
 #include "ui/collection/collection.h"
 #include "ui/hud/stage_list.h"
 #include "ui/results/endless_result.h"
+#include "ui/results/gift_box.h"
 #include "ui/results/stage_clear.h"
 
 namespace bf::test {
@@ -52,6 +53,19 @@ struct VocabScene : SocialScene {
   // The endless result screen, as the HUD opens it at the end of a run.
   UI_endlessResult* EndlessResult() {
     return scene.Instantiate(MakeEndlessResultTemplate(), nullptr)->GetComponent<UI_endlessResult>();
+  }
+  // A gift box whose three keys are spent, and whose refills have been watched `refills` times.
+  UI_giftBox* GiftBoxOutOfKeys(int refills) {
+    DataControl::USER_DATA.keys = UI_giftBox::kKeysToOpen;
+    auto* box = scene.Instantiate(MakeGiftBoxTemplate(), nullptr)->GetComponent<UI_giftBox>();
+    for (int round = 0; round <= refills; ++round) {
+      for (int i = 0; i < UI_giftBox::kKeysToOpen; ++i) {
+        box->buttonList[static_cast<size_t>(round * 3 + i)]->OnSelect();
+        Seconds(0.3);
+      }
+      if (round < refills) WatchVideoFor([box] { box->OnGetGachaChance(); });
+    }
+    return box;
   }
   // A rewarded video shown to `caller`'s request and watched to the end.
   void WatchVideoFor(const std::function<void()>& caller) {
@@ -131,10 +145,18 @@ const std::vector<Row>& Rows() {
            s.Seconds(0.2);  // the revive asks for its video a moment after the tap
          });
        }},
-      {"ShowAD", {{"RewardAds", "Morekeys1"}}, Channel::Attribution, "direct",
-       [](VocabScene& s) { s.StartUp(), s.social->LogAttribution("ShowAD", "RewardAds", "Morekeys1"); }},
-      {"ShowAD", {{"RewardAds", "Morekeys2"}}, Channel::Attribution, "direct",
-       [](VocabScene& s) { s.StartUp(), s.social->LogAttribution("ShowAD", "RewardAds", "Morekeys2"); }},
+      {"ShowAD", {{"RewardAds", "Morekeys1"}}, Channel::Attribution, "real",
+       [](VocabScene& s) {
+         s.StartUp();
+         UI_giftBox* box = s.GiftBoxOutOfKeys(0);
+         s.WatchVideoFor([box] { box->OnGetGachaChance(); });
+       }},
+      {"ShowAD", {{"RewardAds", "Morekeys2"}}, Channel::Attribution, "real",
+       [](VocabScene& s) {
+         s.StartUp();
+         UI_giftBox* box = s.GiftBoxOutOfKeys(1);
+         s.WatchVideoFor([box] { box->OnGetGachaChance(); });
+       }},
       {"IPU_Interstitial", {{"IPU", "4"}}, Channel::Both, "real",
        [](VocabScene& s) {
          s.StartUp();

@@ -8,8 +8,6 @@
 
 #include "data/data_control.h"
 #include "data/resource_control.h"
-#include "engine/render/canvas.h"
-#include "engine/render/render_service.h"
 #include "tests/hud/hud_scene.h"
 #include "ui/collection/collection.h"
 #include "ui/collection/cup_button.h"
@@ -42,13 +40,7 @@ void Collector(UserData& u) {
 }
 
 bool Save(HudScene& h, const std::string& path) {
-  RenderService& render = h.scene->GetService<RenderService>();
-  Canvas full(render.screenWidth(), render.screenHeight());
-  render.Render(full);
-  Canvas half(render.screenWidth() / 2, render.screenHeight() / 2);
-  half.DrawImage(full.image(), Rect{0, 0, static_cast<float>(half.image().width), static_cast<float>(half.image().height)},
-                 Color::White());
-  const bool ok = SavePng(half.image(), path);
+  const bool ok = h.Shot(path, 2);
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
   return ok;
 }

@@ -15,7 +15,7 @@
 #include "ui/hud/ui_control.h"
 #include "ui/kit/widgets.h"
 #include "ui/collection/collection.h"
-#include "ui/hud/popup_standins.h"
+#include "ui/results/gift_box.h"
 #include "ui/hud/quit_prompt.h"
 #include "ui/hud/screen_fit.h"
 #include "ui/hud/stage_list.h"
@@ -393,7 +393,7 @@ Hud AddHud(Scene& scene, GameObject* parent) {
   ui->stageFailed = MakeStageFailedTemplate();
   ui->infinitePage = MakeEndlessResultTemplate();
   ui->shop = MakeCollectionTemplate();
-  ui->gachaPrefab = MakeGiftBoxStandIn();
+  ui->gachaPrefab = MakeGiftBoxTemplate();
   ui->quitPrompt = MakeQuitPromptTemplate();
   auto* back = canvas->AddComponent<BackHandler>();
   back->priority = UIControl::kBackPriority;

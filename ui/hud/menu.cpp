@@ -13,7 +13,6 @@
 #include "game/sound_control.h"
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
-#include "ui/hud/popup_standins.h"
 #include "ui/hud/stage_list.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"

@@ -10,6 +10,7 @@
 #include "game/game_control.h"
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
+#include "ui/results/gift_box.h"
 #include "ui/results/stage_clear_look.h"
 
 namespace bf {
@@ -285,6 +286,13 @@ void UI_stageClear::FinishLeave(Leave way) {
   }
   if (gc) gc->SetStage(User().lastTryStage);
   if (way == Leave::Next && chaptersDone_) way = Leave::Title;  // endless still locked
+  // Three keys: the gift box comes first, and its Next plays on.
+  if (way == Leave::Next && ui && ui->gachaPrefab.build && User().keys >= UI_giftBox::kKeysToOpen) {
+    ui->ShowGacha();
+    if (social) social->HideMixView();
+    scene().Destroy(&gameObject());
+    return;
+  }
   if (way == Leave::Next) {
     if (ui) ui->HideGamestarter();
     if (gc) gc->GameStart();
