@@ -1,0 +1,180 @@
+// Every screen's whole frame in the program's own main scene (update, drawing, and with
+// BF_BENCH_WINDOW=1 and a display, the present into a real window), at 540 x 960 and at
+// 1080 x 1920: the stage list, the start overlay, a stage in play, the stage clear (its
+// opening, the free gift, the cup offer), the stage failed, and the house interstitial and
+// rewarded video over the stage list. Every frame is drawn, as when something moves.
+//   bench_screens [--benchmark_filter=play/1080]
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/catalogue_loader.h"
+#include "data/data_control.h"
+#include "data/resource_control.h"
+#include "engine/platform/ad_sdk_house.h"
+#include "engine/render/canvas.h"
+#include "engine/render/render_service.h"
+#include "engine/render/window.h"
+#include "game/stage_play.h"
+#include "game/stage_solutions.h"
+#include "services/social_control.h"
+#include "tests/game/real_game.h"
+#include "ui/hud/ui_control.h"
+
+namespace {
+
+using namespace bf;
+
+struct ScreenGame : RealGame {
+  Canvas canvas;
+  std::unique_ptr<Window> window;
+
+  ScreenGame(int w, int h) : RealGame("bench-screens"), canvas(w, h) {
+    HouseAdConfig ads;
+    ads.loadDelayMs = 0;
+    ads.fillPercent = 100;
+    ads.rewardedSeconds = 100000;  // the video stays on the screen while it is timed
+    scene->GetService<AdService>().Install(std::make_unique<HouseAdSdk>(*scene, ads));
+    scene->GetService<RenderService>().SetScreenSize(w, h);
+    const char* win = std::getenv("BF_BENCH_WINDOW");
+    if (win && std::string(win) == "1") {
+      window = std::make_unique<Window>();
+      if (!window->Open("Brimful bench", w, h)) window.reset();
+    }
+    RenderService& render = scene->GetService<RenderService>();
+    scene->AddSystem(Phase::Render, [this, &render](float) { render.Render(canvas); });
+    Frame();
+  }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
+  }
+  void Shown() {
+    Frame();
+    if (window) window->Present(canvas);
+  }
+  // Plays stage `index` with these taps until its result screen opens.
+  void Play(int index, const std::vector<StageTap>& taps) {
+    UIControl& ui = *UIControl::_instance;
+    const int before = ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart");
+    DataControl::USER_DATA.lastTryStage = index;
+    PlayLastTriedStage();
+    size_t next = 0;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+      if (next < taps.size() && frame / 60.0f >= taps[next].at) {
+        Push(PointerEvent::Down, taps[next].point);
+        Frame();
+        Frame();
+        Push(PointerEvent::Up, taps[next].point);
+        frame += 2;
+        ++next;
+      }
+      Frame();
+      if (ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart") > before) return;
+    }
+  }
+  StageSolution Solution(int stage) const {
+    return LoadStageSolutions(DefaultContentDir() + "/stages/solutions.json",
+                              ResourceControl::_instance->stageList.size())
+        .at(static_cast<size_t>(stage));
+  }
+};
+
+// How each screen is reached from a fresh start.
+struct Screen {
+  const char* name;
+  std::function<void(ScreenGame&)> open;
+};
+
+const std::vector<Screen>& Screens() {
+  static const std::vector<Screen> screens = {
+      {"start_overlay", [](ScreenGame& g) { g.Seconds(1); }},
+      {"stage_list",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Seconds(1.5f);
+       }},
+      {"play",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         DataControl::USER_DATA.lastTryStage = 4;
+         PlayLastTriedStage();
+         g.Seconds(1.5f);
+       }},
+      {"stage_clear",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Play(0, g.Solution(0).taps);
+         g.Seconds(0.5f + 0.55f);  // stars coming in, confetti in the air
+       }},
+      {"free_gift",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Play(0, g.Solution(0).taps);
+         g.Seconds(0.5f + 2.4f);  // the first clear's gift, open
+       }},
+      {"reward_panel",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Play(0, g.Solution(0).taps);
+         g.Seconds(2);
+         if (auto* social = SocialControl::_instance) social->FinishInterstitial(false);
+         UIControl::_instance->NextGame();
+         g.Play(1, g.Solution(1).taps);  // three stars for the first time: a cup or face offer
+         g.Seconds(0.5f + 5.5f);
+       }},
+      {"stage_failed",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         SocialControl::_instance->interstitialShowUp = false;  // the screen itself, no ad over it
+         g.Play(5, {{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}});  // stage 6, the wrong order
+         g.Seconds(0.5f + 1.6f);
+       }},
+      {"interstitial",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Seconds(1);
+         SocialControl::_instance->ShowInterstitial();
+         g.Seconds(0.5f);
+       }},
+      {"rewarded",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Seconds(1);
+         SocialControl::_instance->ShowRewarded([](bool) {});
+         g.Seconds(0.5f);
+       }},
+  };
+  return screens;
+}
+
+void ScreenFrame(benchmark::State& state, const Screen& screen, int w, int h) {
+  ScreenGame g(w, h);
+  screen.open(g);
+  if (const char* dir = std::getenv("BF_BENCH_SHOTS"))
+    SavePng(g.canvas.image(), std::string(dir) + "/" + screen.name + "_" + std::to_string(w) + ".png");
+  for (auto _ : state) {
+    g.Shown();
+    benchmark::DoNotOptimize(g.canvas.image().pixels.data());
+  }
+  state.SetLabel(g.window ? g.window->presentPath() : "drawing only");
+}
+
+const bool registered = [] {
+  for (const Screen& s : Screens())
+    for (int w : {540, 1080}) {
+      const int h = w * 16 / 9;
+      benchmark::RegisterBenchmark((std::string(s.name) + "/" + std::to_string(w)).c_str(),
+                                   [&s, w, h](benchmark::State& st) { ScreenFrame(st, s, w, h); })
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+    }
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
