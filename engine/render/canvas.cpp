@@ -469,6 +469,56 @@ bool InitImageLib() {
 
 }  // namespace
 
+void BlendRow(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;  // clear: the canvas stays
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alphaMask), alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);  // opaque: the picture's pixels
+      continue;
+    }
+    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    auto half = [&](__m128i sp, __m128i dp) {
+      __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xFF), 0xFF);
+      __m128i m = _mm_add_epi16(_mm_mullo_epi16(dp, _mm_sub_epi16(c255, alpha)), c128);
+      return _mm_add_epi16(sp, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+    };
+    __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+    __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = BlendOver(d[i], s[i]);
+}
+
+void BlendRow(uint32_t* d, const uint32_t* s, int n, Color tint) {
+  const Tint t(tint);
+  if (t.white) return BlendRow(d, s, n);
+  if (t.a == 0) return;
+  uint32_t buf[256];
+  for (int i = 0; i < n; i += 256) {
+    const int m = std::min(256, n - i);
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tv = _mm_setr_epi16(static_cast<int16_t>(t.r), static_cast<int16_t>(t.g), static_cast<int16_t>(t.b),
+                                      static_cast<int16_t>(t.a), static_cast<int16_t>(t.r), static_cast<int16_t>(t.g),
+                                      static_cast<int16_t>(t.b), static_cast<int16_t>(t.a));
+    for (; j + 4 <= m; j += 4) {
+      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + j));
+      __m128i lo = sse::Tinted(_mm_unpacklo_epi8(p, zero), tv), hi = sse::Tinted(_mm_unpackhi_epi8(p, zero), tv);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + j), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; j < m; ++j) buf[j] = t.Apply(s[i + j]);
+    BlendRow(d + i, buf, m);
+  }
+}
+
 float SignedArea(std::span<const Vec2> pts) {
   float a = 0;
   for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);
@@ -881,7 +931,7 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
       const uint32_t* s = srcPx + static_cast<size_t>(y - oy) * stride + (x0 - ox);
       uint32_t* d = dstPx + static_cast<size_t>(y) * dw;
       if (t.white) {
-        for (int x = x0; x < x1; ++x, ++s) d[x] = BlendOver(d[x], *s);
+        BlendRow(d + x0, s, x1 - x0);
       } else {
         for (int x = x0; x < x1; ++x, ++s) d[x] = BlendOver(d[x], t.Apply(*s));
       }

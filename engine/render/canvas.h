@@ -43,6 +43,11 @@ inline uint32_t BlendOver(uint32_t dst, uint32_t src) {
   return src + (rb | ga);
 }
 
+// Source-over of n premultiplied pixels onto n others, each as BlendOver does it.
+void BlendRow(uint32_t* dst, const uint32_t* src, int n);
+// The same with every source pixel multiplied by a straight colour first.
+void BlendRow(uint32_t* dst, const uint32_t* src, int n, Color tint);
+
 // How a filled shape is coloured: one colour, or a two-stop gradient in canvas pixels.
 struct Paint {
   enum Kind { Solid, Linear, Radial } kind = Solid;

@@ -17,6 +17,7 @@ void RenderService::Register(Drawable* d, DrawSpace space) {
 }
 
 void RenderService::Unregister(Drawable* d) {
+  if (cover_ == d) cover_ = nullptr;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [d](const Entry& e) { return e.d == d; }),
                  entries_.end());
   // A drawable that leaves while the frame is drawn (it destroyed itself) is skipped.
@@ -48,7 +49,6 @@ void RenderService::Render(Canvas& canvas) {
   SetScreenSize(canvas.width(), canvas.height());
   while (canvas.clipDepth() > 0) canvas.PopClip();
   Camera* cam = camera_;
-  canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
   Affine2 worldToPixel = cam ? cam->WorldToPixel(canvas.width(), canvas.height()) : Affine2{};
 
   drawing_ = entries_;
@@ -60,16 +60,43 @@ void RenderService::Render(Canvas& canvas) {
     if (da != db) return da > db;
     return a.seq < b.seq;
   });
+  // Start at what covered the canvas last frame, if it still stands: nothing beneath it
+  // (nor the clear) could show.
+  size_t first = 0;
+  if (cover_) {
+    auto it = std::find_if(drawing_.begin(), drawing_.end(), [&](const Entry& e) { return e.d == cover_; });
+    if (it == drawing_.end() || (it->space == DrawSpace::World && !cam)) cover_ = nullptr;
+    else first = static_cast<size_t>(it - drawing_.begin());
+  }
   rendering_ = true;
-  for (const Entry& e : drawing_) {
+  if (!cover_) canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
+  DrawFrom(canvas, first, cam, worldToPixel);
+  rendering_ = false;
+  drawing_.clear();
+}
+
+void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel) {
+  const Drawable* skippedTo = cover_;
+  const Drawable* covered = nullptr;
+  for (size_t i = first; i < drawing_.size(); ++i) {
+    const Entry& e = drawing_[i];
     if (!e.d) continue;
     if (e.space == DrawSpace::World && !cam) continue;
+    e.d->SetSkipHidden(e.d == skippedTo);
     e.d->Draw(canvas, e.space == DrawSpace::World ? worldToPixel : Affine2{});
     // A drawer that forgot to pop its clip must not cut the ones after it.
     while (canvas.clipDepth() > 0) canvas.PopClip();
+    const bool covers = e.d->CoveredCanvas();
+    if (e.d == skippedTo && !covers) {
+      // It no longer covers: what was left out shows. The whole frame again, from the clear.
+      cover_ = nullptr;
+      canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
+      DrawFrom(canvas, 0, cam, worldToPixel);
+      return;
+    }
+    if (covers) covered = e.d;
   }
-  rendering_ = false;
-  drawing_.clear();
+  cover_ = covered;
 }
 
 }  // namespace bf

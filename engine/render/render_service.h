@@ -22,6 +22,12 @@ class Drawable {
   virtual int SortOrder() const { return 0; }
   // Within one order, farther (larger depth, the transform's z) draws first; default 0.
   virtual float SortDepth() const { return 0; }
+  // Whether the last Draw put opaque pixels on every pixel of the canvas (from where it
+  // began drawing): what lies beneath it could not be seen. Default: never.
+  virtual bool CoveredCanvas() const { return false; }
+  // Set before Draw: it may leave out its own parts beneath what covered the canvas last
+  // frame (CoveredCanvas then says whether that still held).
+  virtual void SetSkipHidden(bool) {}
 };
 
 class RenderService : public Service {
@@ -40,7 +46,9 @@ class RenderService : public Service {
   bool IsRegistered(const Drawable* d) const;
   size_t drawableCount() const;
   // Draws one frame: clear with the camera's background, world, then screen. Takes the
-  // canvas size as the screen size first, so cameras map to the frame being drawn.
+  // canvas size as the screen size first, so cameras map to the frame being drawn. What
+  // was wholly covered by an opaque drawable last frame is left out (the clear too) as long
+  // as that drawable still covers the canvas; the frame is drawn again in full when not.
   void Render(Canvas& canvas);
   // Without a camera the frame clears to this.
   Color fallbackBackground = Color::Black();
@@ -63,6 +71,8 @@ class RenderService : public Service {
   bool rendering_ = false;
   Camera* camera_ = nullptr;
   int width_ = 540, height_ = 960;
+  const Drawable* cover_ = nullptr;  // covered the canvas last frame
+  void DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel);
 };
 
 }  // namespace bf

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/render/picture_cache.h"
 
 namespace bf {
 
@@ -73,8 +74,9 @@ void Renderer::OnDestroy() {
 void SpriteRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   if (!sprite.valid() || color.a <= 0) return;
   Affine2 m = worldToPixel * gameObject().transform.WorldMatrix() * sprite.LocalFromTexel(flipX, flipY);
-  // Art made at the size it is shown lands on whole pixels: a straight copy, crisp.
-  canvas.DrawImageRegion(*sprite.texture, sprite.textureRect(), SnapToPixels(m, 1e-3f), color);
+  // Art made at the size it is shown lands on whole pixels: a straight copy, crisp; a
+  // stretched picture that keeps still is stretched once and then copied.
+  DrawPicture(canvas, sprite, SnapToPixels(m, 1e-3f), color);
 }
 
 Rect SpriteRenderer::bounds() const {

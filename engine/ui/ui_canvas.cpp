@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <typeinfo>
+
+#include "engine/render/picture_cache.h"
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas_group.h"
@@ -82,6 +86,28 @@ void WalkTree(GameObject& o, WalkState st, Enter&& enter, Leave&& leave) {
   leave(o, masked);
 }
 
+// Draws a graphic with a look from a kept picture; false when it has none.
+bool DrawKept(Canvas& canvas, const UIGraphic& g, const UIDrawContext& ctx, bool& covered) {
+  static std::string key;
+  const char* kind = typeid(g).name();
+  key.assign(reinterpret_cast<const char*>(&kind), sizeof kind);
+  std::shared_ptr<const void> keep;
+  if (!g.LookKey(key, keep)) return false;
+  const Color c = g.DrawColor(ctx);
+  if (!(c.a > 0)) return true;
+  key.append(reinterpret_cast<const char*>(&ctx.pixelsPerUnit), sizeof ctx.pixelsPerUnit);
+  auto paint = [&](Canvas& target, const Affine2& m, Color) {
+    UIDrawContext own = ctx;
+    own.pixelFromLocal = m;
+    own.fullAlpha = true;
+    const_cast<UIGraphic&>(g).DrawUI(target, own);
+  };
+  PictureCache& cache = PictureCache::Get();
+  if (!cache.Draw(canvas, ctx.pixelFromLocal, g.DrawBounds(), key, paint, c, std::move(keep))) return false;
+  covered = cache.lastCoveredCanvas();
+  return true;
+}
+
 void SyncTree(GameObject& o) {
   if (RectTransform* rt = o.GetComponent<RectTransform>()) rt->Sync();
   for (size_t i = 0; i < o.childCount(); ++i) SyncTree(*o.GetChild(i));
@@ -130,6 +156,12 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
   const float H = static_cast<float>(canvas.height());
   // Screen pixels (y up) to canvas pixels (y down).
   const Affine2 flip{{1, 0}, {0, -1}, {0, H}};
+  // Graphics beneath the one that covered the canvas last frame are left out; covered_ says
+  // whether one still covers it from there on.
+  const int skipTo = skipHidden_ ? coverOrdinal_ : -1;
+  int ordinal = 0;
+  coverOrdinal_ = -1;
+  covered_ = false;
   WalkTree(
       gameObject(), WalkState{},
       [&](GameObject& o, const WalkState& st, bool masked) {
@@ -140,8 +172,17 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
         ctx.alpha = st.alpha;
         ctx.pixelsPerUnit = scale_;
         ctx.canvas = this;
-        for (UIGraphic* g : o.GetComponents<UIGraphic>())
-          if (g->enabled()) g->DrawUI(canvas, ctx);
+        for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
+          if (!g->enabled()) continue;
+          const int at = ordinal++;
+          if (at < skipTo) continue;
+          bool covers = false;
+          if (!DrawKept(canvas, *g, ctx, covers)) g->DrawUI(canvas, ctx);
+          if (covers) {
+            coverOrdinal_ = at;
+            covered_ = true;
+          }
+        }
       },
       [&](GameObject&, bool masked) {
         if (masked) canvas.PopClip();

@@ -41,6 +41,8 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   int SortOrder() const override { return sortOrder; }
+  bool CoveredCanvas() const override { return covered_; }
+  void SetSkipHidden(bool skip) override { skipHidden_ = skip; }
 
   // Fits the root to the screen (RenderService's screen size) and syncs every rect transform.
   void Layout();
@@ -60,6 +62,10 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   float scale_ = 1;
   Vec2 size_{540, 960};
   uint64_t registration_ = 0;
+  // The graphic (by its place in drawing order) that covered the whole canvas last frame.
+  int coverOrdinal_ = -1;
+  bool skipHidden_ = false;
+  bool covered_ = false;
 };
 
 // The canvas an element belongs to (the nearest one above it), or nullptr.

@@ -10,6 +10,13 @@ RectTransform* UIGraphic::rectTransform() const {
   return owner() ? owner()->GetComponent<RectTransform>() : nullptr;
 }
 
+bool UIGraphic::LookKey(std::string&, std::shared_ptr<const void>&) const { return false; }
+
+Rect UIGraphic::DrawBounds() const {
+  RectTransform* rt = rectTransform();
+  return rt ? rt->rect() : Rect{};
+}
+
 bool UIGraphic::HitTest(Vec2 local) const {
   RectTransform* rt = rectTransform();
   return rt && rt->rect().Contains(local);

@@ -1,5 +1,8 @@
 // The base of everything a UI canvas draws: a colour, a raycast flag, a place in the tree.
 #pragma once
+#include <memory>
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
@@ -16,6 +19,9 @@ struct UIDrawContext {
   float alpha = 1;         // product of the canvas groups above it
   float pixelsPerUnit = 1; // the canvas scale: pixels per canvas unit
   UICanvas* canvas = nullptr;
+  // Drawing into a kept picture: DrawColor gives full alpha, the picture is faded as it is
+  // copied (see UIGraphic::LookKey).
+  bool fullAlpha = false;
 };
 
 class UIGraphic : public Component {
@@ -31,10 +37,19 @@ class UIGraphic : public Component {
   // Drawn colour: color × tint × alpha of the groups above.
   Color DrawColor(const UIDrawContext& ctx) const {
     Color c = Multiply(color, tint);
-    c.a *= ctx.alpha;
+    c.a = ctx.fullAlpha ? 1.0f : c.a * ctx.alpha;
     return c;
   }
   virtual void DrawUI(Canvas& canvas, const UIDrawContext& ctx) = 0;
+  // A graphic whose drawing is fixed by a few fields (a vector panel, a stretched picture)
+  // appends them to key and returns true: the canvas then keeps what it draws as a picture
+  // at the size shown and copies it while the look, the size and the place stay the same
+  // (engine/render/picture_cache.h). DrawUI must depend on nothing else but the map, the
+  // canvas scale and DrawColor, whose alpha is applied as the picture is copied. `keep`
+  // holds what the key names by address (a texture). The default: drawn every frame.
+  virtual bool LookKey(std::string& key, std::shared_ptr<const void>& keep) const;
+  // Everything DrawUI draws, in the element's own space (default: its rect).
+  virtual Rect DrawBounds() const;
   // Whether a point in the element's own space hits it (by default: inside its rect).
   virtual bool HitTest(Vec2 local) const;
 };

@@ -130,6 +130,17 @@ bool UIImage::HitTest(Vec2 local) const {
   return true;
 }
 
+bool UIImage::LookKey(std::string& key, std::shared_ptr<const void>& keep) const {
+  if (!sprite.valid() || (type == ImageType::Filled && fillAmount < 1)) return false;
+  const Rect tr = sprite.textureRect(), r = DrawRect();
+  const Image* texture = sprite.texture.get();
+  key.append(reinterpret_cast<const char*>(&texture), sizeof texture);
+  key.append(reinterpret_cast<const char*>(&tr), sizeof tr);
+  key.append(reinterpret_cast<const char*>(&r), sizeof r);
+  keep = sprite.texture;
+  return true;
+}
+
 const Image& UIImage::RadialImage() {
   if (!radial_) radial_ = std::make_shared<RadialCache>();
   RadialCache& c = *radial_;
@@ -182,6 +193,10 @@ void UIImage::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
       std::vector<Vec2> pts = PiePolygon(r, fillOrigin, f, fillClockwise);
       for (Vec2& p : pts) p = M.Apply(p);
       canvas.FillPolygon(pts, c);
+      return;
+    }
+    if (AxisAligned(M)) {  // a plain rect: rows filled straight, no edge raster
+      canvas.FillRect(PixelBounds(M, part), c);
       return;
     }
     std::array<Vec2, 4> quad = {M.Apply({part.x, part.y}), M.Apply({part.x + part.w, part.y}),

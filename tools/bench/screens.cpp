@@ -17,6 +17,7 @@
 #include "data/resource_control.h"
 #include "engine/platform/ad_sdk_house.h"
 #include "engine/render/canvas.h"
+#include "engine/render/picture_cache.h"
 #include "engine/render/render_service.h"
 #include "engine/render/window.h"
 #include "game/stage_play.h"
@@ -152,14 +153,20 @@ const std::vector<Screen>& Screens() {
 }
 
 void ScreenFrame(benchmark::State& state, const Screen& screen, int w, int h) {
+  PictureCache::Get().Clear();  // each screen from its own start
   ScreenGame g(w, h);
   screen.open(g);
   if (const char* dir = std::getenv("BF_BENCH_SHOTS"))
     SavePng(g.canvas.image(), std::string(dir) + "/" + screen.name + "_" + std::to_string(w) + ".png");
+  PictureCache& kept = PictureCache::Get();
+  const uint64_t misses = kept.misses;
   for (auto _ : state) {
     g.Shown();
     benchmark::DoNotOptimize(g.canvas.image().pixels.data());
   }
+  // Pictures drawn anew per frame (a moving or changing look), and all kept pictures' size.
+  state.counters["redrawn"] = benchmark::Counter(static_cast<double>(kept.misses - misses), benchmark::Counter::kAvgIterations);
+  state.counters["kept_MB"] = static_cast<double>(kept.bytes()) / (1 << 20);
   state.SetLabel(g.window ? g.window->presentPath() : "drawing only");
 }
 

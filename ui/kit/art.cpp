@@ -55,6 +55,30 @@ void RoundedImage::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
   }
 }
 
+bool RoundedImage::LookKey(std::string& key, std::shared_ptr<const void>& keep) const {
+  if (sprite.valid()) return UIImage::LookKey(key, keep);
+  const Rect r = DrawRect();
+  auto add = [&](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  add(r);
+  add(cornerRadius);
+  add(top);
+  add(bottom);
+  add(outline);
+  add(outlineWidth);
+  add(shadowOffset);
+  add(shadow);
+  add(lip);
+  return true;
+}
+
+Rect RoundedImage::DrawBounds() const {
+  Rect r = DrawRect();
+  if (sprite.valid() || shadow.a <= 0) return r;
+  const float x0 = std::min(r.x, r.x + shadowOffset.x), y0 = std::min(r.y, r.y + shadowOffset.y);
+  const float x1 = std::max(r.x + r.w, r.x + r.w + shadowOffset.x), y1 = std::max(r.y + r.h, r.y + r.h + shadowOffset.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 namespace hudart {
 
 Sprite Icon(const std::string& name, int size) { return Picture("hud_" + name, size, size); }

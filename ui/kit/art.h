@@ -46,6 +46,9 @@ class RoundedImage : public Copyable<RoundedImage, UIImage> {
   float lip = 0;
 
   void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override;
+  // Drawn once at the size shown and then copied while these fields stay the same.
+  bool LookKey(std::string& key, std::shared_ptr<const void>& keep) const override;
+  Rect DrawBounds() const override;
 };
 
 namespace hudart {

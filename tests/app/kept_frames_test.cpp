@@ -1,0 +1,82 @@
+// Frames drawn one after another (kept pictures, layers left out beneath an opaque one) must
+// be the frames a fresh start draws: the window and a screenshot show the same pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/catalogue_loader.h"
+#include "data/resource_control.h"
+#include "engine/render/picture_cache.h"
+#include "game/stage_play.h"
+#include "game/stage_solutions.h"
+#include "tests/game/real_game.h"
+#include "ui/hud/ui_control.h"
+
+namespace bf {
+namespace {
+
+struct DrawnGame : RealGame {
+  Canvas every;
+  explicit DrawnGame(int w, int h) : RealGame("kept-frames"), every(w, h) {
+    scene->GetService<RenderService>().SetScreenSize(w, h);
+    RenderService& render = scene->GetService<RenderService>();
+    scene->AddSystem(Phase::Render, [this, &render](float) { render.Render(every); });
+  }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
+  }
+  // The frame as drawn now from nothing: no kept picture, a new canvas.
+  void ExpectSameAsFresh(const std::string& where) {
+    PictureCache::Get().Clear();
+    Canvas fresh(every.width(), every.height());
+    scene->GetService<RenderService>().Render(fresh);
+    size_t differ = 0;
+    for (size_t i = 0; i < fresh.image().pixels.size(); ++i) differ += fresh.image().pixels[i] != every.image().pixels[i];
+    EXPECT_EQ(differ, 0u) << where << ": pixels differ from a fresh draw";
+  }
+};
+
+TEST(KeptFrames, EveryScreenDrawnFrameAfterFrameIsTheFreshFrame) {
+  for (int w : {540, 1080}) {
+    DrawnGame g(w, w * 16 / 9);
+    g.Frame();
+    g.Seconds(1);
+    g.ExpectSameAsFresh("start overlay");
+    UIControl::_instance->NextGame();
+    g.Seconds(0.3f);
+    g.ExpectSameAsFresh("stage list opening");
+    g.Seconds(1.2f);
+    g.ExpectSameAsFresh("stage list");
+    g.Frame();
+    g.ExpectSameAsFresh("stage list, the frame after a fresh one");
+    const StageSolution win = LoadStageSolutions(DefaultContentDir() + "/stages/solutions.json",
+                                                 ResourceControl::_instance->stageList.size())
+                                  .at(0);
+    DataControl::USER_DATA.lastTryStage = 0;
+    PlayLastTriedStage();
+    g.Seconds(0.5f);
+    g.ExpectSameAsFresh("a stage starting");
+    UIControl& ui = *UIControl::_instance;
+    size_t next = 0;
+    for (int frame = 0; frame < 20 * 60 && ui.CountCalls("ShowNext") == 0; ++frame) {
+      if (next < win.taps.size() && frame / 60.0f >= win.taps[next].at) {
+        g.Push(PointerEvent::Down, win.taps[next].point);
+        g.Frame();
+        g.Push(PointerEvent::Up, win.taps[next].point);
+        ++next;
+        g.Seconds(0.4f);
+        g.ExpectSameAsFresh("the cup falling");
+      }
+      g.Frame();
+    }
+    ASSERT_GT(ui.CountCalls("ShowNext"), 0) << "stage 1 is won by its winning order";
+    for (float s : {0.6f, 0.5f, 1.4f}) {
+      g.Seconds(s);
+      g.ExpectSameAsFresh("stage clear and its free gift");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bf
