@@ -39,7 +39,7 @@ struct FluidSettings {
   float splashSpeed = 2.0f;       // m/s: liquid hitting a shape harder than this splashes...
   float splash = 0.95f;           // ...its far surface thrown back by this share of the excess...
   float scatter = 1.0f;           // ...spread up to this far either side of the shape's normal (rad)
-  float friction = 0.05f;         // on shapes: tangential slowing per unit of normal push
+  float friction = 0.01f;         // on shapes: tangential slowing per unit of normal push
   float density = 1.0f;           // kg per square metre of liquid at rest (sets the weight)
   float gravityScale = 1.0f;
   int relaxIterations = 2;        // density passes per substep

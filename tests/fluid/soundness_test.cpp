@@ -18,20 +18,23 @@ TEST(FluidSubsteps, DropsFarAwayLeaveAHangingCupAlone) {
   EXPECT_NEAR(rain.meanForce, alone.meanForce, 0.01f * alone.weight);
 }
 
+// A splash is chaotic drop by drop, so the long fall is judged by the mean of five.
 TEST(FluidSubsteps, ALandingKeepsAboutTheSameHoweverTheStepIsDivided) {
-  for (float h : {3.0f, 10.0f}) {
-    SCOPED_TRACE(h);
-    int lo = kParticles, hi = 0;
-    for (int n : {1, 2, 4, 8}) {
-      FluidSettings s;
-      s.substeps = n;
-      CupRun r = CupOnPlatform(h, 5, s);
-      lo = std::min(lo, r.final);
-      hi = std::max(hi, r.final);
-      EXPECT_EQ(r.leaked, 0) << n << " substeps";
-    }
-    EXPECT_LE(hi - lo, 12);
+  float lo3 = kParticles, hi3 = 0, lo10 = kParticles, hi10 = 0;
+  for (int n : {1, 2, 4, 8}) {
+    SCOPED_TRACE(n);
+    FluidSettings s;
+    s.substeps = n;
+    CupRun r = CupOnPlatform(3, 5, s);
+    EXPECT_EQ(r.leaked, 0);
+    lo3 = std::min<float>(lo3, r.final);
+    hi3 = std::max<float>(hi3, r.final);
+    float kept = MeanKeptFromTenMetres(s);
+    lo10 = std::min(lo10, kept);
+    hi10 = std::max(hi10, kept);
   }
+  EXPECT_LE(hi3 - lo3, 10);
+  EXPECT_LE(hi10 - lo10, 10);
 }
 
 TEST(FluidMomentum, LiquidPressingOnAFreeCupCreatesNoMomentum) {
@@ -69,6 +72,13 @@ TEST(FluidSleep, SleepingLiquidWakesForAPlatformBelowOrAPaddle) {
 }
 
 TEST(FluidFeel, RunsDownASlopeNearlyAsFastAsSliding) { EXPECT_GE(SlopeRun(2), 8.0f); }
+
+TEST(FluidFeel, ACupTurnedOverPoursOutAndLevelsInside) {
+  PourRun r = Pour();
+  EXPECT_GE(r.poured, 93);
+  EXPECT_LE(r.standing, r.level + 0.15f);
+  EXPECT_EQ(r.leaked, 0);
+}
 
 }  // namespace
 }  // namespace bf

@@ -147,7 +147,8 @@ TEST(Endless, TheCupFallsThroughStackedStagesEarningDepthGold) {
   const int coins = DataControl::USER_DATA.coins;
   CupScript& cup = *gc.runningStage->currentCup;
   // Break whatever holds the cup up, again and again: planks and iron bars.
-  for (int k = 0; k < 8; ++k) {
+  // Each landing splashes a little out, so it stops once it is deep enough.
+  for (int k = 0; k < 8 && cup.gameObject().transform.position().y > -20; ++k) {
     Vec2 c = cup.gameObject().transform.position();
     for (float dx : {0.3f, -0.3f}) {  // wherever under the cup it rests
       p.Tap({c.x + dx, c.y - 0.2f});

@@ -9,6 +9,14 @@ namespace bf::lab {
 
 // A cup hanging still from a pin above it; optionally 30 drops falling on a plate 10 m
 // away, one every 4 steps, that never come near the cup.
+// Drops from 8 to 12 m, one per metre: the mean kept, so one chaotic splash does not
+// decide a comparison.
+inline float MeanKeptFromTenMetres(FluidSettings settings = {}) {
+  float sum = 0;
+  for (int h = 8; h <= 12; ++h) sum += CupOnPlatform(static_cast<float>(h), 6, settings).final;
+  return sum / 5;
+}
+
 struct HangRun {
   int least = 0;         // fewest particles inside at any step
   float meanForce = 0;   // what the pin carries, averaged over the run after settling (N)
@@ -23,6 +31,7 @@ inline HangRun HangingCup(bool drops, float seconds, FluidSettings settings = {}
   b2RevoluteJointDef jd;
   jd.Initialize(anchor, cup, {0, 1.4f});
   auto* pin = static_cast<b2RevoluteJoint*>(world.CreateJoint(&jd));
+  cup->SetSleepingAllowed(false);  // a sleeping cup would hide the liquid's weight from the pin
   FluidSolver fluid(settings);
   fluid.SetWorld(&world);
   int first = FillCup(fluid, {0, 0});
@@ -180,8 +189,8 @@ inline std::pair<int, int> Pieces(const std::vector<Vec2>& pts, float link) {
 // A held cup turned to 90 degrees over 0.5 s and held, high over a floor.
 struct PourRun {
   int poured = 0;          // out of the cup 3 s after the turn began
-  float streamShare = 0;   // mean share of the falling liquid in its largest piece
-  float pieces = 0;        // mean number of pieces the falling liquid is in
+  float streamShare = 0;   // mean share of the stream's first 2 m in its largest piece
+  float pieces = 0;        // mean number of pieces it is in
   float standing = 0;      // 0.5 s at 90 degrees: height of the liquid still in the cup (m)
   float level = 0;         // the height that liquid would have lying level (m)
   int leaked = 0;
@@ -203,7 +212,7 @@ inline PourRun Pour(FluidSettings settings = {}) {
       Vec2 p = h.fluid.position(i);
       if (InsideCup(h.cup, p))
         held.push_back(p);
-      else if (p.y > -7.3f)
+      else if (p.y > 0)  // the stream's first 2 m below the cup
         falling.push_back(p);
     }
     if (falling.size() >= 10) {

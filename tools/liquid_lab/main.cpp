@@ -104,18 +104,31 @@ int Substeps() {
   bad += !Report("hanging cup: pin force", Fmt("%.2f / %.2f N (weight %.2f)", alone.meanForce, rain.meanForce, alone.weight),
                  "within 3% of weight",
                  std::fabs(alone.meanForce / alone.weight - 1) <= 0.03f && std::fabs(rain.meanForce / rain.weight - 1) <= 0.03f);
-  for (float h : {3.0f, 10.0f}) {
+  {
     int lo = kParticles, hi = 0;
     std::string figure;
     for (int n : {1, 2, 4, 8}) {
       FluidSettings s;
       s.substeps = n;
-      CupRun r = CupOnPlatform(h, h > 60 ? 10 : 6, s);
+      CupRun r = CupOnPlatform(3, 6, s);
       lo = std::min(lo, r.final);
       hi = std::max(hi, r.final);
       figure += (figure.empty() ? "" : " ") + std::to_string(r.final);
     }
-    bad += !Report(Fmt("drop %.0f m at 1/2/4/8 substeps", h), figure, "within 12 of each other", hi - lo <= 12);
+    bad += !Report("drop 3 m at 1/2/4/8 substeps", figure, "within 10 of each other", hi - lo <= 10);
+  }
+  {
+    float lo = kParticles, hi = 0;
+    std::string figure;
+    for (int n : {1, 2, 4, 8}) {
+      FluidSettings s;
+      s.substeps = n;
+      float kept = MeanKeptFromTenMetres(s);
+      lo = std::min(lo, kept);
+      hi = std::max(hi, kept);
+      figure += Fmt(figure.empty() ? "%.1f" : " %.1f", kept);
+    }
+    bad += !Report("drops 8-12 m at 1/2/4/8: mean", figure, "within 10 of each other", hi - lo <= 10);
   }
   // A 100 m landing is a violent splash whose count scatters; what must hold at every
   // division of the step is that nothing goes through and it keeps less than from 10 m.
