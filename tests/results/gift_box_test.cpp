@@ -220,6 +220,7 @@ TEST(GiftBoxRefill, TwoVideosBringThreeKeysEachAndSayWhichThenTheNextStage) {
     f.EndVideo(true);
     EXPECT_EQ(f.user().keys, 3);
     EXPECT_EQ(f.box->gachaChances, 1 - round);
+    EXPECT_FALSE(f.box->outButton->activeSelf()) << "no leaving with the new keys unspent";
     EXPECT_EQ(f.events->events.back().params,
               (AttributionParams{{"RewardAds", round == 0 ? "Morekeys1" : "Morekeys2"}}));
     f.h.Seconds(0.4f);

@@ -226,6 +226,8 @@ void UI_giftBox::OnGetGachaChance() {
     UI_giftBox& box = *self;
     User().keys = kKeysToOpen;
     box.gachaChances -= 1;
+    // Keys to spend again: the way out waits for them, so the box's refills stay its own.
+    if (box.outButton) box.outButton->SetActive(false);
     if (SocialControl* s = SocialControl::_instance)
       s->LogAttribution("ShowAD", "RewardAds", box.gachaChances == 1 ? "Morekeys1" : "Morekeys2");
     Save();
