@@ -18,12 +18,16 @@
 #include "data/user_data.h"
 #include "engine/platform/json_read.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/short_text.h"
 #include "engine/render/art.h"
 
 namespace bf {
 
+// Names and keys in the message come from the file: shortened and escaped.
 CatalogueError::CatalogueError(std::string file, std::string field, const std::string& problem)
-    : std::runtime_error(file + ": " + field + ": " + problem), file_(std::move(file)), field_(std::move(field)) {}
+    : std::runtime_error(file + ": " + ShortEscaped(field, 160) + ": " + ShortEscaped(problem, 300)),
+      file_(std::move(file)),
+      field_(ShortEscaped(field, 160)) {}
 
 namespace {
 
@@ -141,11 +145,10 @@ struct Document {
   Node root() const { return Node(json, "", file); }
 };
 
-Document Read(const std::string& dir, const char* name) {
+Document ReadWith(const CatalogueTexts& texts, const std::string& dir, const char* name) {
   Document d{dir + "/" + name, {}};
   std::string text, why;
-  if (!ReadRegularFile(d.file, kContentFileLimit, text, why))
-    throw CatalogueError(d.file, "top level", "cannot be read (" + why + ")");
+  if (!texts(d.file, text, why)) throw CatalogueError(d.file, "top level", "cannot be read (" + why + ")");
   JsonReadError error;
   if (!ReadJson(text, d.json, error))
     throw CatalogueError(d.file, error.field.empty() ? "top level" : error.field, error.problem);
@@ -425,6 +428,13 @@ Sprite ReadButton(const Node& n) {
 }  // namespace
 
 Catalogue LoadCatalogue(const std::string& contentDir) {
+  return LoadCatalogue(contentDir, [](const std::string& file, std::string& text, std::string& why) {
+    return ReadRegularFile(file, kContentFileLimit, text, why);
+  });
+}
+
+Catalogue LoadCatalogue(const std::string& contentDir, const CatalogueTexts& texts) {
+  auto Read = [&](const std::string& dir, const char* name) { return ReadWith(texts, dir, name); };
   const std::string dir = contentDir + "/catalogue";
   ArtLibrary art(contentDir + "/art");
   Catalogue c;

@@ -2,6 +2,7 @@
 // backgrounds, buy buttons) read, checked and turned into the controllers' authored fields.
 // The format is documented in content/catalogue/README.md.
 #pragma once
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ struct Catalogue {
 
 // Reads <contentDir>/catalogue/*.json with the art of <contentDir>/art. Throws CatalogueError.
 Catalogue LoadCatalogue(const std::string& contentDir);
+// The same with each file's text from `texts` (false with why: the file cannot be read);
+// the fuzz targets hand in texts of their own.
+using CatalogueTexts = std::function<bool(const std::string& file, std::string& text, std::string& why)>;
+Catalogue LoadCatalogue(const std::string& contentDir, const CatalogueTexts& texts);
 // The content folder the art library found (BRIMFUL_CONTENT_DIR, an install's share/brimful,
 // up from the program's folder, or ./content).
 std::string DefaultContentDir();

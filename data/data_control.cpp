@@ -20,15 +20,27 @@ void DataControl::ReadUserData() {
   if (!store_) return;
   const std::string text = store_->GetString(kUserDataKey, "");
   if (text.empty()) return;
-  Json parsed;
-  JsonReadError error;
-  if (!ReadJson(text, parsed, error) || !parsed.is_object()) {
+  std::string why;
+  if (!ParseRecord(text, USER_DATA, why)) {
     // Not a record we can read: the new record stands, and the text is kept so the next
     // save cannot destroy what the player had.
-    KeepUnreadable(text, error.problem.empty() ? "it is not a JSON object" : error.Describe());
-    return;
+    KeepUnreadable(text, why);
   }
-  USER_DATA.FromJson(parsed);
+}
+
+bool DataControl::ParseRecord(const std::string& text, UserData& into, std::string& why) {
+  Json parsed;
+  JsonReadError error;
+  if (!ReadJson(text, parsed, error)) {
+    why = error.Describe();
+    return false;
+  }
+  if (!parsed.is_object()) {
+    why = "it is not a JSON object";
+    return false;
+  }
+  into.FromJson(parsed);
+  return true;
 }
 
 void DataControl::KeepUnreadable(const std::string& text, const std::string& why) {

@@ -12,6 +12,7 @@
 
 #include "engine/platform/json_read.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/short_text.h"
 
 namespace bf {
 
@@ -348,10 +349,11 @@ StarLineDef ReadStarLine(const Field& f) {
 
 }  // namespace
 
+// Names and keys in the message come from the file: shortened and escaped.
 StageFileError::StageFileError(std::string file, std::string field, const std::string& problem)
-    : std::runtime_error(Describe(file, field, problem)),
+    : std::runtime_error(Describe(file, ShortEscaped(field, 160), ShortEscaped(problem, 300))),
       file_(std::move(file)),
-      field_(std::move(field)) {}
+      field_(ShortEscaped(field, 160)) {}
 
 const char* LookName(StageLook look) {
   for (auto& [name, l] : LooksByName())

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/short_text.h"
-
 namespace bf {
 
 // Deepest nesting any of our files needs is about six; a hostile file could nest thousands
@@ -19,7 +17,7 @@ namespace bf {
 inline constexpr int kMaxJsonDepth = 64;
 
 struct JsonReadError {
-  std::string field;    // "objects[2].shape.size[0]"; "" for the whole text
+  std::string field;    // "objects[2].shape.size[0]"; "" for the whole text; at most 123 bytes, not escaped
   std::string problem;  // "nested deeper than 64 levels", "a number too large to read", ...
   size_t byte = 0;      // where reading stopped
   // "field: problem", or the problem alone for the whole text.
@@ -162,7 +160,8 @@ class Builder {
     return out;
   }
 
-  static std::string Shorten(const std::string& key) { return ShortEscaped(key, 40); }
+  // Raw (whoever shows it escapes it), but never a megabyte of key.
+  static std::string Shorten(const std::string& key) { return key.size() > 40 ? key.substr(0, 40) + "..." : key; }
 
   std::string_view text_;
   JsonReadError& error_;

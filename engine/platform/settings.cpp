@@ -94,50 +94,27 @@ const SettingKey* Settings::Find(const std::string& key) {
   return best;
 }
 
-Settings Settings::Load(const std::string& path) {
-  Settings s;
-  s.path_ = path;
-  std::error_code ec;
-  bool exists = std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec);
-  std::string broken;
-  if (exists) {
-    std::string text, why;
-    JsonReadError error;
-    SettingValue parsed;
-    if (!ReadRegularFile(path, kSettingsFileLimit, text, why)) {
-      broken = "it cannot be read: " + why;
-    } else if (!ReadJson(text, parsed, error)) {
-      // Never the text around the fault: it could be a secret.
-      broken = error.field.empty() ? error.problem : error.problem + " at \"" + error.field + "\"";
-      broken += " (byte " + std::to_string(error.byte) + ")";
-    } else if (!parsed.is_object()) {
-      broken = "it is not a JSON object";
-    } else {
-      s.values_ = std::move(parsed);
-    }
+bool Settings::Parse(const std::string& text, const std::string& path, Settings& into, std::string& broken,
+                     std::vector<std::string>& warnings) {
+  JsonReadError error;
+  SettingValue parsed;
+  if (!ReadJson(text, parsed, error)) {
+    // Never the text around the fault: it could be a secret.
+    broken = error.field.empty() ? error.problem : error.problem + " at \"" + ShortEscaped(error.field, 160) + "\"";
+    broken += " (byte " + std::to_string(error.byte) + ")";
+    return false;
   }
-  if (!exists || !broken.empty()) {
-    s.values_ = Defaults();
-    if (!broken.empty()) {
-      s.movedAside_ = MoveAside(path);
-      if (s.movedAside_.empty()) {
-        std::fprintf(stderr, "settings: \"%s\" is broken (%s) and could not be moved aside; "
-                     "using the defaults\n", path.c_str(), broken.c_str());
-        return s;
-      }
-      std::fprintf(stderr, "settings: \"%s\" is broken (%s); kept it as \"%s\" and using the "
-                   "defaults\n", path.c_str(), broken.c_str(), s.movedAside_.c_str());
-    }
-    std::string error;
-    if (!s.Save(error)) std::fprintf(stderr, "settings: %s; using the defaults\n", error.c_str());
-    return s;
+  if (!parsed.is_object()) {
+    broken = "it is not a JSON object";
+    return false;
   }
+  into.values_ = std::move(parsed);
 
   // A file with thousands of stray keys still costs a line or two, not thousands.
   constexpr int kNamed = 8;
   std::string unknown;
   int unknownCount = 0, wrongCount = 0;
-  for (const auto& [key, value] : s.values_.items()) {
+  for (const auto& [key, value] : into.values_.items()) {
     const SettingKey* entry = Find(key);
     if (!entry) {
       if (unknownCount++ < kNamed) unknown += (unknown.empty() ? "\"" : ", \"") + ShortEscaped(key, 40) + "\"";
@@ -148,19 +125,48 @@ Settings Settings::Load(const std::string& path) {
         range = " from " + std::to_string(entry->minInt) + " to " + std::to_string(entry->maxInt);
       }
       std::string fallback = entry->secret ? "its default" : entry->defaultValue.dump();
-      std::fprintf(stderr, "settings: \"%s\" in \"%s\" should be %s%s; using %s\n", ShortEscaped(key, 40).c_str(),
-                   path.c_str(), TypeText(*entry), range.c_str(), fallback.c_str());
+      warnings.push_back("\"" + ShortEscaped(key, 40) + "\" in \"" + path + "\" should be " + TypeText(*entry) + range +
+                         "; using " + fallback);
     }
   }
   if (wrongCount > kNamed) {
-    std::fprintf(stderr, "settings: %d more keys in \"%s\" have values of the wrong kind; using their defaults\n",
-                 wrongCount - kNamed, path.c_str());
+    warnings.push_back(std::to_string(wrongCount - kNamed) + " more keys in \"" + path +
+                       "\" have values of the wrong kind; using their defaults");
   }
   if (unknownCount > kNamed) unknown += " and " + std::to_string(unknownCount - kNamed) + " more";
-  if (!unknown.empty()) {
-    std::fprintf(stderr, "settings: unknown keys in \"%s\" are kept and ignored: %s\n",
-                 path.c_str(), unknown.c_str());
+  if (!unknown.empty()) warnings.push_back("unknown keys in \"" + path + "\" are kept and ignored: " + unknown);
+  return true;
+}
+
+Settings Settings::Load(const std::string& path) {
+  Settings s;
+  s.path_ = path;
+  std::error_code ec;
+  bool exists = std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec);
+  std::string broken;
+  if (exists) {
+    std::string text, why;
+    std::vector<std::string> warnings;
+    if (!ReadRegularFile(path, kSettingsFileLimit, text, why)) {
+      broken = "it cannot be read: " + why;
+    } else if (Parse(text, path, s, broken, warnings)) {
+      for (const std::string& line : warnings) std::fprintf(stderr, "settings: %s\n", line.c_str());
+      return s;
+    }
   }
+  s.values_ = Defaults();
+  if (!broken.empty()) {
+    s.movedAside_ = MoveAside(path);
+    if (s.movedAside_.empty()) {
+      std::fprintf(stderr, "settings: \"%s\" is broken (%s) and could not be moved aside; "
+                   "using the defaults\n", path.c_str(), broken.c_str());
+      return s;
+    }
+    std::fprintf(stderr, "settings: \"%s\" is broken (%s); kept it as \"%s\" and using the "
+                 "defaults\n", path.c_str(), broken.c_str(), s.movedAside_.c_str());
+  }
+  std::string error;
+  if (!s.Save(error)) std::fprintf(stderr, "settings: %s; using the defaults\n", error.c_str());
   return s;
 }
 

@@ -41,6 +41,11 @@ class Settings {
   // Reads path (normally SettingsPath(dataDir)), creating it with the defaults when missing.
   // Problems (broken file, unknown keys, values of the wrong type) each cost one stderr line.
   static Settings Load(const std::string& path);
+  // Load's reading of a file's text, touching no file: false with `broken` saying why the
+  // text cannot be used; otherwise into holds its values and `warnings` the lines Load
+  // prints (unknown keys, values of the wrong kind; `path` names the file in them).
+  static bool Parse(const std::string& text, const std::string& path, Settings& into, std::string& broken,
+                    std::vector<std::string>& warnings);
 
   // The stored value when it is present and valid for the key's type, else the registered
   // default (or the fallback for keys nobody registered).

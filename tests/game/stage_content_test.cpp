@@ -22,7 +22,7 @@ TEST(StageContent, EveryStageLoadsAndSetsUp) {
     ASSERT_TRUE(s->goalObjPoint) << stages[i].file;
     EXPECT_FLOAT_EQ(p.gc().currentStageBottom, stages[i].goalPoint.y) << stages[i].file;
     EXPECT_EQ(p.gc().minWaterDesired, stages[i].star1water) << stages[i].file;
-    EXPECT_EQ(s->cupPosition, Vec3(stages[i].cupPosition.x, stages[i].cupPosition.y, 0)) << stages[i].file;
+    EXPECT_EQ(s->cupPosition, (Vec3{stages[i].cupPosition.x, stages[i].cupPosition.y, 0})) << stages[i].file;
     // Three stars ask for most of the liquid.
     EXPECT_GE(stages[i].star3water, 85) << stages[i].file;
     p.Frames(1);

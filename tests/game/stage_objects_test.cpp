@@ -93,7 +93,7 @@ TEST(StageObjectSetter, KillFadesGrowsAndRemovesInABreakTime) {
   t.Frames(9);  // 0.15 s: half-way through the fade, well past half the growth (OutExpo)
   EXPECT_GT(shape->color.a, 0.2f);
   EXPECT_LT(shape->color.a, 0.8f);
-  EXPECT_EQ(Vec3(shape->color.r, shape->color.g, shape->color.b), Vec3(1, 1, 1));
+  EXPECT_EQ((Vec3{shape->color.r, shape->color.g, shape->color.b}), (Vec3{1, 1, 1}));
   float half = go->transform.localScale.x;
   EXPECT_GT(half, 1.2f);
   EXPECT_LT(half, 1.25f);

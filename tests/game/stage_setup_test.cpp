@@ -100,7 +100,7 @@ TEST(StageSetup, NormalModeFindsGoalAndPlaceholderAndPushesThresholds) {
   ASSERT_TRUE(stage->goalObjPoint);
   EXPECT_EQ(stage->goalObjPoint->name, kGoalPointName);
   EXPECT_NE(stage->goalObjPoint->parent()->name.find("GOAL_"), std::string::npos);
-  EXPECT_EQ(stage->cupPosition, Vec3(0.5f, 2, 0));
+  EXPECT_EQ(stage->cupPosition, (Vec3{0.5f, 2, 0}));
   EXPECT_FALSE(placeholder);  // replaced by the remembered position
   EXPECT_FALSE(starLine);     // star lines never survive set-up
   EXPECT_EQ(t.cam->target.Get(), placeholder.Get());
@@ -138,7 +138,7 @@ TEST(StageSetup, FirstMatchingChildWins) {
   root->AddChild("PLAYER_Cup B")->transform.localPosition = {-1, 5};
   stage->SetForNormalMode();
   EXPECT_EQ(stage->goalObjPoint->name, "PointA");
-  EXPECT_EQ(stage->cupPosition, Vec3(1, 3, 0));
+  EXPECT_EQ(stage->cupPosition, (Vec3{1, 3, 0}));
 }
 
 TEST(StageSetup, AStageWithoutPlaceholderStartsTheCupAtItsOriginAndIsKept) {
@@ -151,7 +151,7 @@ TEST(StageSetup, AStageWithoutPlaceholderStartsTheCupAtItsOriginAndIsKept) {
   stage->SetForNormalMode();
   t.Frames(1);
   EXPECT_TRUE(ref);
-  EXPECT_EQ(stage->cupPosition, Vec3(0, 1, 0));
+  EXPECT_EQ(stage->cupPosition, (Vec3{0, 1, 0}));
   EXPECT_FLOAT_EQ(t.gc->currentStageBottom, -1);
 }
 
@@ -172,7 +172,7 @@ TEST(StageSetup, EndlessSetUpSwapsTheGoalForTheIronBarAndMovesTheStage) {
   t.gc->keyWaterDesired = 77;
   stage->SetForInfiniteMode(-40, true);
 
-  EXPECT_EQ(stage->cupPosition, Vec3(0.5f, 2, 0));  // taken before the move
+  EXPECT_EQ(stage->cupPosition, (Vec3{0.5f, 2, 0}));  // taken before the move
   EXPECT_FALSE(goal);
   EXPECT_FALSE(meter);
   EXPECT_FALSE(line);
@@ -193,7 +193,7 @@ TEST(StageSetup, EndlessSetUpSwapsTheGoalForTheIronBarAndMovesTheStage) {
   Ref<GameObject> nextCup(next->gameObject().Find(kCupPlaceholderName));
   next->SetForInfiniteMode(-80, false);
   EXPECT_FALSE(nextCup);
-  EXPECT_EQ(next->cupPosition, Vec3());
+  EXPECT_EQ(next->cupPosition, (Vec3{}));
   EXPECT_EQ(t.hud->CountCalls("SetToInfiniteMode"), 0);
   ResourceControl::_instance = before;
 }

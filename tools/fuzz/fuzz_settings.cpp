@@ -1,0 +1,47 @@
+// settings.json: any text is read as the game reads it at start, with every key the game
+// registers; a secret's value must never reach a warning line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/platform/settings.h"
+#include "services/social_control.h"
+#include "tools/fuzz/fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace bf;
+  static const bool registered = [] {
+    SocialControl::RegisterSettings();
+    return true;
+  }();
+  (void)registered;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  Settings s;
+  std::string broken;
+  std::vector<std::string> warnings;
+  if (!Settings::Parse(text, "settings.json", s, broken, warnings)) {
+    fuzz::CheckMessage(broken);
+    return 0;
+  }
+  if (warnings.size() > 20) fuzz::Fault("too many warning lines", std::to_string(warnings.size()));
+  for (const std::string& w : warnings) fuzz::CheckMessage(w, 2000);
+  for (const SettingKey& k : Settings::Known()) {
+    s.GetInt(k.key, 1);
+    s.GetBool(k.key, true);
+    s.GetNumber(k.key, 0.5);
+    const std::string value = s.GetString(k.key, "");
+    s.ForLog(k.key);
+    if (!k.secret || value.size() < 8) continue;
+    // Key names are the operator's own and are named; what the lines say besides must not
+    // hold a secret's value.
+    for (const std::string& w : warnings) {
+      if (w.rfind("unknown keys", 0) == 0) continue;
+      std::string rest = w;
+      const size_t open = rest.find('"'), close = rest.find('"', open + 1);
+      if (open != std::string::npos && close != std::string::npos) rest.erase(open, close - open + 1);
+      if (rest.find(value) != std::string::npos) fuzz::Fault("a secret in a warning", k.key);
+    }
+  }
+  return 0;
+}
