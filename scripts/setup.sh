@@ -7,7 +7,8 @@ packages=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  desktop-file-utils appstream)
+  desktop-file-utils appstream
+  clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
