@@ -56,6 +56,9 @@ class GameControl : public Copyable<GameControl> {
   int indicatorTop = 0;
   int lastRewardedMeter = 0;
   int infiniteStageDifficulty = 0;
+  // A stacked stage goes once all of it lies this far above the cup: out of sight and out of
+  // reach, so a deep run costs what a shallow one does. Infinity keeps every stage.
+  float forgetStagesAbove = 16;
 
   // How the last stage was lost, taken when the loss was signalled (the count may still
   // change while the cup falls on): past the goal with enough liquid, or spilled below the
@@ -121,6 +124,7 @@ class GameControl : public Copyable<GameControl> {
   Routine DelayAction(std::function<void()> action);
   GameObject* AddStage(int stagenumber);
   void PlaceMeter(GameObject& marker, float y, int meters);
+  void ForgetStagesAbove(float cupY);
 };
 
 }  // namespace bf

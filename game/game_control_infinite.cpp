@@ -1,6 +1,8 @@
 // Endless mode of the game controller: stages stacked downwards, depth gold, the ring of
 // ten meter markers and the revive from the last checkpoint.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "data/data_control.h"
@@ -102,6 +104,37 @@ void GameControl::CheckpointToNext(float cupposition) {
     lastInfiniteStageTop = currentInfiniteBottom;
     currentPlayingInfiniteStageIndex = lastCalledInfiniteStageIndex;
     currentInfiniteBottom = currentStageBottom;
+  }
+  ForgetStagesAbove(cupposition);
+}
+
+namespace {
+// The lowest point of an object tree by its objects' places, leaving out one subtree.
+float LowestY(const GameObject& o, const GameObject* skip) {
+  float low = o.transform.position().y;
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    const GameObject* c = o.GetChild(i);
+    if (c != skip) low = std::min(low, LowestY(*c, skip));
+  }
+  return low;
+}
+}  // namespace
+
+// One stage a frame at most, oldest first. A revive rebuilds its stage from the template, so
+// nothing is lost with the old instances.
+void GameControl::ForgetStagesAbove(float cupY) {
+  GameObject* parent = _StageParent.Get();
+  if (!parent || !(forgetStagesAbove < std::numeric_limits<float>::infinity())) return;
+  GameObject* cup = runningStage && runningStage->currentCup ? &runningStage->currentCup->gameObject() : nullptr;
+  for (size_t i = 0; i < parent->childCount(); ++i) {
+    GameObject* child = parent->GetChild(i);
+    StageControl* stage = child->IsAlive() ? child->GetComponent<StageControl>() : nullptr;
+    if (!stage || stage == runningStage.Get()) continue;  // markers, gold lines, the lowest stage
+    if (LowestY(*child, cup) < cupY + forgetStagesAbove) continue;
+    // The cup rides under the stage it was put into first: it stays, in the stage parent.
+    if (cup && cup->IsChildOf(child)) cup->SetParent(parent, true);
+    scene().Destroy(child);
+    return;
   }
 }
 

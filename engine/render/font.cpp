@@ -19,6 +19,8 @@ struct Fonts::Face {
 
 namespace {
 
+size_t PictureBytes(const TextImage& t) { return t.image ? t.image->pixels.size() * sizeof(uint32_t) : 0; }
+
 std::vector<std::string> SplitLines(const std::string& s) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -215,8 +217,12 @@ TextImage Fonts::Render(const std::string& utf8, int pixelSize, FontStyle style,
     if (s) SDL_FreeSurface(s);
   lru_.push_front(key);
   cache_[key] = {out, lru_.begin()};
-  while (cache_.size() > cacheLimit && !lru_.empty()) {
-    cache_.erase(lru_.back());
+  cacheBytes_ += PictureBytes(out);
+  // The newest text stays, whatever its size.
+  while ((cache_.size() > cacheLimit || cacheBytes_ > cacheByteLimit) && lru_.size() > 1) {
+    auto old = cache_.find(lru_.back());
+    cacheBytes_ -= PictureBytes(old->second.first);
+    cache_.erase(old);
     lru_.pop_back();
   }
   return out;
@@ -225,6 +231,7 @@ TextImage Fonts::Render(const std::string& utf8, int pixelSize, FontStyle style,
 void Fonts::ClearCache() {
   cache_.clear();
   lru_.clear();
+  cacheBytes_ = 0;
 }
 
 void DrawText(Canvas& canvas, const TextImage& text, Vec2 pos, TextAnchor anchor, Color color) {

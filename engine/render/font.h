@@ -60,9 +60,13 @@ class Fonts {
   int LineHeight(int pixelSize, FontStyle style = FontStyle::Normal);
 
   size_t cacheSize() const { return cache_.size(); }
+  size_t cacheBytes() const { return cacheBytes_; }
   void ClearCache();
-  // The cache keeps at most this many texts (least recently used go first).
+  // The cache keeps at most this many texts and this many bytes of pictures (least recently
+  // used go first): texts that change all the time (a depth counting up, scrambling digits)
+  // would otherwise fill memory with pictures that are never shown again.
   size_t cacheLimit = 1024;
+  size_t cacheByteLimit = size_t{16} << 20;
 
  private:
   struct Face;
@@ -74,6 +78,7 @@ class Fonts {
   std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;
   std::list<Key> lru_;
   std::map<Key, std::pair<TextImage, std::list<Key>::iterator>> cache_;
+  size_t cacheBytes_ = 0;
 };
 
 // Draws a text block with its anchor at pos (canvas pixels), tinted by color.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,126 @@ TEST(Endless, AFloatingPlatformOfAStageStackedLowerFloatsWithItsStage) {
   EXPECT_NEAR(second->transform.position().y, -20, 0.05f);
   EXPECT_NEAR(second->transform.position().x, 1.5f, 1e-3f);
   EXPECT_NEAR(first->transform.position().y - second->transform.position().y, 12, 0.05f);
+}
+
+}  // namespace
+}  // namespace bf
+
+namespace bf {
+namespace {
+
+TEST(Endless, DepthsPaidBeforeAReviveAreNotPaidAgain) {
+  Endless e;
+  GameControl& gc = e.gc();
+  const int coins = DataControl::USER_DATA.coins;
+  for (float y : {-11.0f, -21.0f, -31.0f, -38.0f}) gc.CheckpointToNext(y);
+  ASSERT_EQ(DataControl::USER_DATA.coins, coins + 30);
+  gc.lastInfiniteStageTop = -23.4f;  // the run ends below 30 m; the checkpoint is higher up
+  gc.ReplayInfiniteModeFromLastOffset();
+  EXPECT_EQ(gc.lastRewardedMeter, 3);
+  for (float y : {-24.0f, -30.5f, -39.9f}) gc.CheckpointToNext(y);
+  EXPECT_EQ(DataControl::USER_DATA.coins, coins + 30) << "20 m and 30 m were paid before the revive";
+  gc.CheckpointToNext(-40.2f);
+  EXPECT_EQ(DataControl::USER_DATA.coins, coins + 40) << "40 m is new";
+}
+
+TEST(Endless, ACheckpointIsPassedBelowTheStageTheCupIsIn) {
+  Endless e;
+  GameControl& gc = e.gc();
+  gc.RequestNextStageForInfinite();  // a second stage hangs from -12 to -24
+  const int second = gc.lastCalledInfiniteStageIndex;
+  gc.CheckpointToNext(-11.9f);
+  EXPECT_FLOAT_EQ(gc.lastInfiniteStageTop, 0) << "still in the first stage";
+  EXPECT_FLOAT_EQ(gc.currentInfiniteBottom, -12);
+  gc.CheckpointToNext(-12.1f);
+  EXPECT_FLOAT_EQ(gc.lastInfiniteStageTop, -12);
+  EXPECT_EQ(gc.currentPlayingInfiniteStageIndex, second);
+  EXPECT_FLOAT_EQ(gc.currentInfiniteBottom, -24);
+}
+
+// Stages named by their index + 1, so a stacked stage tells which one the run chose.
+std::vector<Template> Named(int n) {
+  std::vector<StageDef> defs;
+  for (int i = 0; i < n; ++i) {
+    StageDef d = MakeTestStage(30, 60, 90, 4);
+    d.stageName = std::to_string(i + 1);
+    defs.push_back(d);
+  }
+  return PlayScene::Templates(defs);
+}
+
+TEST(Endless, StackedStagesComeFromTheSetOfTheirDifficultyBand) {
+  PlayScene p(Named(100));
+  p.Frames(1);
+  GameControl& gc = p.gc();
+  gc.forgetStagesAbove = std::numeric_limits<float>::infinity();
+  gc.SetInfiniteStage();
+  for (int k = 0; k < 70; ++k) gc.RequestNextStageForInfinite();
+  const auto& sets = p.res->infiniteSets();
+  GameObject* parent = p.play.stageParent;
+  int difficulty = 0;
+  for (size_t i = 0; i < parent->childCount(); ++i) {
+    StageControl* stage = parent->GetChild(i)->GetComponent<StageControl>();
+    if (!stage) continue;
+    const int index = std::stoi(stage->stageName) - 1;
+    if (difficulty <= 49) {
+      const auto& band = sets[difficulty / 5].availables;
+      EXPECT_NE(std::find(band.begin(), band.end(), index), band.end()) << "difficulty " << difficulty;
+    } else {
+      EXPECT_TRUE(index >= 70 && index <= 89) << "difficulty " << difficulty << ": stage " << index;
+    }
+    ++difficulty;
+  }
+  EXPECT_EQ(difficulty, 71);
+}
+
+TEST(Endless, WithFewerStagesThanTheSetsNameTheRunStillStacksRealOnes) {
+  PlayScene p(Named(10));
+  p.Frames(1);
+  GameControl& gc = p.gc();
+  gc.forgetStagesAbove = std::numeric_limits<float>::infinity();
+  gc.SetInfiniteStage();
+  for (int k = 0; k < 60; ++k) gc.RequestNextStageForInfinite();
+  GameObject* parent = p.play.stageParent;
+  int stages = 0;
+  for (size_t i = 0; i < parent->childCount(); ++i)
+    if (StageControl* stage = parent->GetChild(i)->GetComponent<StageControl>()) {
+      const int n = std::stoi(stage->stageName);
+      EXPECT_TRUE(n >= 1 && n <= 10) << n;
+      ++stages;
+    }
+  EXPECT_EQ(stages, 61);
+  gc.currentPlayingInfiniteStageIndex = 95;  // a checkpoint in a stage this list lacks
+  gc.ReplayInfiniteModeFromLastOffset();
+  ASSERT_TRUE(gc.runningStage);
+  EXPECT_EQ(gc.runningStage->stageName, "6");
+}
+
+TEST(Endless, ADeeperRunIsANewRecordAndAShallowerOneIsNot) {
+  struct Case {
+    float record, depth;
+    bool isNew;
+  };
+  for (const Case& c : {Case{0, 37.9f, true}, Case{50, 37.9f, false}, Case{37.9f, 37.9f, false}}) {
+    PlayScene p(std::vector<StageDef>{MakeTestStage(30, 60, 90, 12)},
+                [&](UserData& u) { u.infinityRecord = c.record; });
+    p.Frames(1);
+    GameControl& gc = p.gc();
+    gc.SetInfiniteStage();
+    gc.GameStart();
+    p.Frames(2);
+    gc.runningStage->currentCup->emitter = nullptr;
+    gc.recordableCupPosition = c.depth;
+    gc.CheckGameOver(false);
+    p.Seconds(0.6f);
+    char want[64];
+    std::snprintf(want, sizeof want, "OpenInfiniteResult(%g,%s)", static_cast<double>(c.depth), c.isNew ? "true" : "false");
+    EXPECT_EQ(p.ui->LastCall("OpenInfiniteResult"), want);
+    const float best = std::max(c.record, c.depth);
+    EXPECT_FLOAT_EQ(DataControl::USER_DATA.infinityRecord, best);
+    EXPECT_NEAR(p.Saved()["infinityRecord"].get<double>(), best, 1e-4);
+    EXPECT_NEAR(p.Saved()["lastInfinifyRecord"].get<double>(), c.depth, 1e-4) << "the result screen's height";
+  }
 }
 
 }  // namespace

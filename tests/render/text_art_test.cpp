@@ -41,6 +41,31 @@ TEST(Fonts, RenderMeasureAndCache) {
   EXPECT_TRUE(ink);
 }
 
+TEST(Fonts, TheCacheHoldsToItsByteBudgetLeastRecentlyUsedFirst) {
+  Fonts& f = Fonts::Get();
+  if (!f.available()) GTEST_SKIP() << "no DejaVu font on this machine";
+  f.ClearCache();
+  const size_t limit = f.cacheByteLimit;
+  // A depth counting up: every text new, each shown once.
+  const size_t one = f.Render("0m", 120).image->pixels.size() * 4;
+  f.cacheByteLimit = one * 10;
+  TextImage keep = f.Render("keep", 120);
+  for (int m = 1; m < 200; ++m) {
+    f.Render(std::to_string(m) + "m", 120);
+    f.Render("keep", 120);  // shown every frame: never the one to go
+    ASSERT_LE(f.cacheBytes(), f.cacheByteLimit) << m;
+  }
+  EXPECT_EQ(f.Render("keep", 120).image, keep.image);
+  EXPECT_LT(f.cacheSize(), 30u);
+  // One text larger than the whole budget is still drawn.
+  f.cacheByteLimit = 16;
+  EXPECT_FALSE(f.Render("bigger than the budget", 120).Empty());
+  EXPECT_EQ(f.cacheSize(), 1u);
+  f.cacheByteLimit = limit;
+  f.ClearCache();
+  EXPECT_EQ(f.cacheBytes(), 0u);
+}
+
 TEST(Fonts, LinesAreAlignedInTheirBlock) {
   Fonts& f = Fonts::Get();
   if (!f.available()) GTEST_SKIP() << "no DejaVu font on this machine";

@@ -211,6 +211,34 @@ TEST(EndlessResult, ItsButtonsAnswerTaps) {
   }
 }
 
+TEST(EndlessResult, ASecondLossAfterTheReviveOffersNoRevive) {
+  EndlessFixture f;
+  GameControl& gc = f.gc();
+  auto lose = [&f, &gc](float depth) -> UI_endlessResult* {
+    f.h.Seconds(1.2f);  // past the start lock
+    gc.recordableCupPosition = depth;
+    gc.CheckGameOver(false);
+    f.h.Seconds(0.6f);
+    GameObject* popups = f.h.hud.popupParent;
+    if (popups->childCount() == 0) return nullptr;
+    return popups->GetChild(popups->childCount() - 1)->GetComponent<UI_endlessResult>();
+  };
+  UI_endlessResult* first = lose(14);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->revive->activeSelf());
+  f.UntilOpen(first);
+  first->Replay();
+  f.h.Seconds(0.2f);
+  f.social().FinishRewarded(true);
+  f.h.Frames(2);
+  ASSERT_TRUE(gc.isRevived);
+  UI_endlessResult* second = lose(21);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(second->revive->activeSelf());
+  EXPECT_FLOAT_EQ(DataControl::USER_DATA.infinityRecord, 21);
+}
+
 TEST(GoldEarnLine, StandsAtTheCupsHeightUnderTheStageForOneSecond) {
   EndlessFixture f;
   GameObject* parent = f.h.play.stageParent;
