@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/physics/physics.h"
@@ -18,18 +19,25 @@
 
 namespace bf {
 
-// A stage of a straight column, the fixture that clears the way for long runs: the cup on a
-// plank, a block beside its path, shelves and a rope at the sides that it falls past, the
-// goal 6 m down (the iron bar in endless mode). Named i + 1.
+// A stage of a straight column, the fixture that clears the way for long runs: the cup on
+// the top one of twenty thin planks 0.3 m apart (a drop that short lands without a splash),
+// shelves, a block and a post at the sides that it falls past, the goal 6 m down (the iron
+// bar in endless mode). Named i + 1.
 inline Template ColumnStage(int i) {
-  char text[1400];
-  std::snprintf(text, sizeof text, R"({
-    "stageName": "%d", "minWater": 10, "star1water": 40, "star2water": 70, "star3water": 90,
-    "cup": {"position": [0, 0.25]},
+  std::string planks;
+  char one[200];
+  for (int k = 0; k < 20; ++k) {
+    std::snprintf(one, sizeof one,
+                  R"({"name": "Plank%d", "position": [0, %.2f], "shape": {"type": "box", "size": [2.2, 0.12]},
+                      "flags": {"isFixedObject": true}},)",
+                  k, -0.3 * k);
+    planks += one;
+  }
+  std::string text = R"({
+    "stageName": ")" + std::to_string(i + 1) + R"(", "minWater": 10, "star1water": 40, "star2water": 70, "star3water": 90,
+    "cup": {"position": [0, 0.2]},
     "goal": {"position": [0, -6.0], "goalPoint": [0, -6.0], "shape": {"type": "box", "size": [3.2, 0.3]}},
-    "objects": [
-      {"name": "Plank", "position": [0, 0], "shape": {"type": "box", "size": [2.2, 0.3]},
-       "flags": {"isFixedObject": true}},
+    "objects": [)" + planks + R"(
       {"name": "ShelfL", "position": [-2.3, -1.8], "look": "unbreakable", "shape": {"type": "box", "size": [0.7, 0.3]},
        "flags": {"isFixedObject": true, "isUnbreakable": true}},
       {"name": "ShelfR", "position": [2.3, -3.6], "look": "unbreakable", "shape": {"type": "box", "size": [0.7, 0.3]},
@@ -39,7 +47,7 @@ inline Template ColumnStage(int i) {
       {"name": "Post", "position": [2.35, -0.8], "shape": {"type": "circle", "radius": 0.25},
        "flags": {"isFixedObject": true}}
     ]
-  })", i + 1);
+  })";
   return MakeStageTemplate(ParseStageText(text, "column", i));
 }
 inline std::vector<Template> ColumnStages(int n = 100) {
@@ -97,12 +105,12 @@ struct EndlessBot {
       GameControl* gc = GameControl::_instance;
       const bool playable = gc->isGamePlayable && gc->gamestartTimer <= 0;
       std::optional<Vec2> p;
-      if (playable && !hold && restFrames > 20) p = Target(3.0f, 0.9f);
+      if (playable && !hold && restFrames > 8) p = Target(3.0f, 0.9f);
       if (p) {
         at = *p;
         game.Push(PointerEvent::Down, at);
         liftIn = 2;
-        pause = 20;
+        pause = 4;
         restFrames = 0;
         ++taps;
       }
