@@ -21,51 +21,52 @@ float PixelScale(const Affine2& m) { return std::sqrt(std::fabs(Cross(m.a, m.b))
 
 }  // namespace
 
+namespace {
+constexpr int kTile = 16;
+}
+
 void DrawLiquidSurface(Image& img, const Affine2& worldToPixel, std::span<const Vec2> points, const LiquidLook& look,
                        LiquidScratch& scratch) {
   if (img.Empty() || points.empty() || look.color.a <= 0) return;
-  const float rk = look.reach * PixelScale(worldToPixel);
+  const float ppm = PixelScale(worldToPixel);
+  const float rk = look.reach * ppm;
   if (rk < 0.5f) return;
   const int W = img.width, H = img.height;
-  // Bounds of the bumps that reach the image.
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  int visible = 0;
-  for (Vec2 w : points) {
-    Vec2 p = worldToPixel.Apply(w);
-    if (!(p.x > -rk && p.x < W + rk && p.y > -rk && p.y < H + rk)) continue;  // also drops NaN
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-    ++visible;
+  const int tw = (W + kTile - 1) / kTile, th = (H + kTile - 1) / kTile;
+  if (scratch.width != W || scratch.height != H) {
+    scratch.width = W;
+    scratch.height = H;
+    scratch.field.assign(static_cast<size_t>(W) * H, 0.0f);
+    scratch.marked.assign(static_cast<size_t>(tw) * th, 0);
+    scratch.tiles.clear();
   }
-  if (!visible) return;
-  // One pixel of margin so the surface test has neighbours on every side.
-  const int bx0 = std::max(0, static_cast<int>(std::floor(x0 - rk)) - 1);
-  const int by0 = std::max(0, static_cast<int>(std::floor(y0 - rk)) - 1);
-  const int bx1 = std::min(W, static_cast<int>(std::ceil(x1 + rk)) + 2);
-  const int by1 = std::min(H, static_cast<int>(std::ceil(y1 + rk)) + 2);
-  const int bw = bx1 - bx0, bh = by1 - by0;
-  if (bw <= 0 || bh <= 0) return;
-  std::vector<float>& f = scratch.field;
-  f.assign(static_cast<size_t>(bw) * bh, 0.0f);
+  float* f = scratch.field.data();
 
-  // Each particle's bump: (1 - d^2/rk^2)^3, smooth to zero at its reach.
+  // Each particle's bump: (1 - d^2/rk^2)^3, smooth to zero at its reach. Its tiles, with
+  // one pixel around for the surface's gradient, are marked for shading.
   const float inv = 1.0f / (rk * rk);
   for (Vec2 w : points) {
     Vec2 p = worldToPixel.Apply(w);
-    if (!(p.x > -rk && p.x < W + rk && p.y > -rk && p.y < H + rk)) continue;
-    int ix0 = std::max(bx0, static_cast<int>(std::floor(p.x - rk)));
-    int ix1 = std::min(bx1 - 1, static_cast<int>(std::ceil(p.x + rk)));
-    int iy0 = std::max(by0, static_cast<int>(std::floor(p.y - rk)));
-    int iy1 = std::min(by1 - 1, static_cast<int>(std::ceil(p.y + rk)));
+    if (!(p.x > -rk && p.x < W + rk && p.y > -rk && p.y < H + rk)) continue;  // also drops NaN
+    int ix0 = std::max(0, static_cast<int>(std::floor(p.x - rk)));
+    int ix1 = std::min(W - 1, static_cast<int>(std::ceil(p.x + rk)));
+    int iy0 = std::max(0, static_cast<int>(std::floor(p.y - rk)));
+    int iy1 = std::min(H - 1, static_cast<int>(std::ceil(p.y + rk)));
+    for (int ty = std::max(0, iy0 - 1) / kTile; ty <= std::min(H - 1, iy1 + 1) / kTile; ++ty)
+      for (int tx = std::max(0, ix0 - 1) / kTile; tx <= std::min(W - 1, ix1 + 1) / kTile; ++tx) {
+        uint8_t& m = scratch.marked[static_cast<size_t>(ty) * tw + tx];
+        if (!m) {
+          m = 1;
+          scratch.tiles.push_back(ty * tw + tx);
+        }
+      }
     for (int y = iy0; y <= iy1; ++y) {
       float dy = y + 0.5f - p.y;
       float dy2 = dy * dy * inv;
       if (dy2 >= 1) continue;
-      float* row = f.data() + static_cast<size_t>(y - by0) * bw - bx0;
-      for (int x = ix0; x <= ix1; ++x) {
-        float dx = x + 0.5f - p.x;
+      float* row = f + static_cast<size_t>(y) * W;
+      float dx = ix0 + 0.5f - p.x;
+      for (int x = ix0; x <= ix1; ++x, dx += 1) {
         float t = 1 - (dx * dx * inv + dy2);
         if (t > 0) row[x] += t * t * t;
       }
@@ -75,28 +76,49 @@ void DrawLiquidSurface(Image& img, const Affine2& worldToPixel, std::span<const 
   // The surface: where the field crosses the threshold, with a one-pixel soft edge.
   const float T = look.threshold;
   const Color c = look.color;
-  const float rimW = std::max(look.rim, 0.01f);
-  for (int y = by0 + 1; y < by1 - 1; ++y) {
-    const float* row = f.data() + static_cast<size_t>(y - by0) * bw;
-    uint32_t* out = img.pixels.data() + static_cast<size_t>(y) * W;
-    for (int x = bx0 + 1; x < bx1 - 1; ++x) {
-      float v = row[x - bx0];
-      if (v < T * 0.25f) continue;
-      float gx = 0.5f * (row[x - bx0 + 1] - row[x - bx0 - 1]);
-      float gy = 0.5f * (row[x - bx0 + bw] - row[x - bx0 - bw]);
-      float g = std::sqrt(gx * gx + gy * gy);
-      float sd = g > 1e-6f ? (v - T) / g : (v >= T ? 1e6f : -1e6f);  // pixels inside the surface
-      float a = std::clamp(sd + 0.5f, 0.0f, 1.0f);
-      if (a <= 0) continue;
-      float rim = std::clamp(1 - sd / rimW, 0.0f, 1.0f) * look.rimLight;
-      float deep = std::clamp((v - T) / 2.0f, 0.0f, 1.0f) * look.depthShade;
-      float k = 1 - deep;
-      float r = (c.r * k) + (1 - c.r * k) * rim;
-      float gg = (c.g * k) + (1 - c.g * k) * rim;
-      float b = (c.b * k) + (1 - c.b * k) * rim;
-      Blend(out[x], r, gg, b, a * c.a);
+  const float lineW = std::max(1.0f, look.line * ppm);
+  const float hiW = std::max(1.0f, look.highlight * ppm);
+  for (int tile : scratch.tiles) {
+    const int x0 = std::max(1, (tile % tw) * kTile), x1 = std::min(W - 1, (tile % tw + 1) * kTile);
+    const int y0 = std::max(1, (tile / tw) * kTile), y1 = std::min(H - 1, (tile / tw + 1) * kTile);
+    for (int y = y0; y < y1; ++y) {
+      const float* row = f + static_cast<size_t>(y) * W;
+      uint32_t* out = img.pixels.data() + static_cast<size_t>(y) * W;
+      for (int x = x0; x < x1; ++x) {
+        float v = row[x];
+        if (v < T * 0.25f) continue;
+        float gx = 0.5f * (row[x + 1] - row[x - 1]);
+        float gy = 0.5f * (row[x + W] - row[x - W]);
+        float g = std::sqrt(gx * gx + gy * gy);
+        float sd = g > 1e-6f ? (v - T) / g : (v >= T ? 1e6f : -1e6f);  // pixels inside the surface
+        float a = std::clamp(sd + 0.5f, 0.0f, 1.0f);
+        if (a <= 0) continue;
+        // Lighter along the surface line, then a highlight where the surface faces up
+        // (the field grows downwards there), then the body, deeper further in.
+        // Deep inside, the field dips between particles: no surface there.
+        const bool rim = v < 3 * T;
+        float onLine = rim ? std::clamp(lineW + 0.5f - sd, 0.0f, 1.0f) : 0.0f;
+        float up = g > 1e-6f ? std::max(0.0f, gy / g) : 0.0f;
+        float hi = rim && sd > lineW ? std::clamp(1 - (sd - lineW) / hiW, 0.0f, 1.0f) * up * up : 0.0f;
+        float light = onLine * look.lineLight + (1 - onLine) * hi * look.highlightLight;
+        float deep = std::clamp((v - T) / (4 * T), 0.0f, 1.0f) * look.depthShade * (1 - onLine);
+        float k = 1 - deep;
+        float r = (c.r * k) + (1 - c.r * k) * light;
+        float gg = (c.g * k) + (1 - c.g * k) * light;
+        float b = (c.b * k) + (1 - c.b * k) * light;
+        float alpha = onLine * look.lineAlpha + (1 - onLine) * (look.bodyAlpha + (1 - look.bodyAlpha) * 0.5f * hi);
+        Blend(out[x], r, gg, b, a * alpha * c.a);
+      }
     }
   }
+  // Leave the field clean for the next drawing.
+  for (int tile : scratch.tiles) {
+    scratch.marked[tile] = 0;
+    const int x0 = (tile % tw) * kTile, x1 = std::min(W, x0 + kTile);
+    const int y0 = (tile / tw) * kTile, y1 = std::min(H, y0 + kTile);
+    for (int y = y0; y < y1; ++y) std::fill(f + static_cast<size_t>(y) * W + x0, f + static_cast<size_t>(y) * W + x1, 0.0f);
+  }
+  scratch.tiles.clear();
 }
 
 void DrawParticleDots(Image& img, const Affine2& worldToPixel, std::span<const Vec2> points, float radius,

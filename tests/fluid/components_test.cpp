@@ -130,7 +130,9 @@ TEST(FluidRenderer, DrawsATintedSmoothBodyOnlyWhereTheLiquidIs) {
   auto px = [&](int x, int y) { return canvas.image().pixels[static_cast<size_t>(y) * 200 + x]; };
   uint32_t mid = px(100, 120);  // world (0, 0.6): deep in the liquid
   EXPECT_GT(mid & 0xFF, 150u);
-  EXPECT_LT((mid >> 8) & 0xFF, 80u);
+  // Translucent: tinted, yet the white behind still shows through.
+  EXPECT_LT((mid >> 8) & 0xFF, 140u);
+  EXPECT_GT((mid >> 8) & 0xFF, 40u);
   EXPECT_EQ(px(10, 10), 0xFFFFFFFFu);    // far outside: untouched
   EXPECT_EQ(px(100, 195), 0xFFFFFFFFu);  // under the cup's floor
   // A smooth edge: along a row through the liquid, blended pixels sit between in and out,
@@ -138,7 +140,7 @@ TEST(FluidRenderer, DrawsATintedSmoothBodyOnlyWhereTheLiquidIs) {
   int partial = 0, holes = 0;
   for (int x = 0; x < 200; ++x) {
     uint32_t g = (px(x, 120) >> 8) & 0xFF;
-    if (g > 40 && g < 230) ++partial;
+    if (g > 150 && g < 230) ++partial;
     if (x > 70 && x < 130 && g > 200) ++holes;
   }
   EXPECT_GE(partial, 2);

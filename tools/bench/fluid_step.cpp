@@ -1,5 +1,6 @@
 // The liquid's cost: the reference scene (engine scene, physics components, 100 particles)
-// stepped for 600 fixed steps, and the liquid surface drawn into a 540 x 960 frame.
+// stepped for 600 fixed steps, ten cups (1,000 particles) dropped 1 m onto one ground, and
+// the liquid surface drawn into a 540 x 960 frame. Each reports its median step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,7 +45,41 @@ void BM_FluidReference600(benchmark::State& state) {
   state.counters["mean_step_ms"] = mean;
   state.counters["inside"] = inside;
 }
-BENCHMARK(BM_FluidReference600)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FluidReference600)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// Ten cups side by side dropped 1 m onto one ground: 1,000 particles landing, sloshing
+// and settling. The liquid's own step, 300 steps (5 s).
+void BM_FluidTenCups(benchmark::State& state) {
+  double median = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b2World world({0, -9.81f});
+    lab::AddBox(world, {0, -0.2f}, {16, 0.4f}, 0);
+    FluidSolver fluid;
+    fluid.SetWorld(&world);
+    for (int k = 0; k < 10; ++k) {
+      Vec2 at{-6.75f + 1.5f * k, 1.05f};
+      lab::AddCup(world, at);
+      lab::FillCup(fluid, at);
+    }
+    std::vector<double> steps;
+    state.ResumeTiming();
+    for (int s = 0; s < 300; ++s) {
+      world.Step(lab::kDt, 8, 3);
+      auto t0 = std::chrono::steady_clock::now();
+      fluid.Step(lab::kDt);
+      steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    median = Median(steps);
+  }
+  state.counters["median_step_ms"] = median;
+}
+BENCHMARK(BM_FluidTenCups)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Only the liquid's own step, with the cup still falling and splashing (the first 90 steps).
 void BM_FluidStepWhileFalling(benchmark::State& state) {

@@ -1,6 +1,6 @@
 // Liquid lab: headless cases that print the liquid's figures.
 //   liquid_lab [substeps|momentum|nonfinite|wake|splash|slope|pour|rest|fall|tilt|determinism|reference|all]
-//   liquid_lab shots [DIR]   pictures of the liquid (DIR defaults to docs)
+//   liquid_lab shots [DIR]   pictures of the liquid (DIR defaults to docs/pictures/liquid)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -244,7 +244,7 @@ bool ShotSplash(const std::string& path, float height, int after) {
   c.Resize(540, 540);
   LiquidLook look;
   LiquidScratch scratch;
-  DrawScene(c, View(c, {0, 0.9f}, 200), world, fluid, look, scratch, std::getenv("LAB_DOTS") != nullptr);
+  DrawScene(c, View(c, {0, 0.9f}, 200), world, fluid, look, scratch);
   std::printf("%-12s %s  inside %d\n", "shot splash", path.c_str(), CountInside(cup, fluid, first));
   return SavePng(c.image(), path);
 }
@@ -253,11 +253,11 @@ bool ShotSplash(const std::string& path, float height, int after) {
 
 int main(int argc, char** argv) {
   std::string which = argc > 1 ? argv[1] : "all";
-  if (which == "splashshot" && argc > 4) return ShotSplash(argv[2], std::atof(argv[3]), std::atoi(argv[4])) ? 0 : 1;
   if (which == "shots") {
-    std::string dir = argc > 2 ? argv[2] : "docs";
+    std::string dir = argc > 2 ? argv[2] : "docs/pictures/liquid";
     int frames = argc > 3 ? std::atoi(argv[3]) : 150;  // how long the pour runs before the picture
-    bool ok = ShotCup(dir + "/liquid_cup.png") && ShotPour(dir + "/liquid_pour.png", frames);
+    bool ok = ShotCup(dir + "/cup_at_rest.png") && ShotPour(dir + "/pour_over_obstacle.png", frames) &&
+              ShotSplash(dir + "/splash_on_landing.png", 10, 22);
     return ok ? 0 : 1;
   }
   int bad = 0;
