@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/fluid/liquid_surface.h"
+#include "tools/liquid_lab/lab_draw.h"
 #include "tools/liquid_lab/lab_scenes.h"
 
 namespace {
@@ -34,11 +35,7 @@ void BM_LiquidSurface1080x1920(benchmark::State& state) {
     for (Vec2 p : cup) points.push_back(p + Vec2{(k % 4) * 1.2f - 1.8f, (k / 4) * -1.5f});
   Canvas canvas;
   canvas.Resize(1080, 1920);
-  const float ppm = 1920 / (2 * 5.28f);
-  Affine2 view;
-  view.a = {ppm, 0};
-  view.b = {0, -ppm};
-  view.t = {540, 960 + 0.3f * ppm};
+  const Affine2 view = lab::View(canvas, {0, -0.3f}, 1920 / (2 * 5.28f));
   LiquidLook look;
   LiquidScratch scratch;
   for (auto _ : state) {
