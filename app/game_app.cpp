@@ -289,6 +289,7 @@ int RunGame(const Options& given, const SceneBuilder& build) {
     return WriteShot(canvas, options.screenshot) ? 0 : 1;
   }
 
+  render.skipUnchanged = true;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   for (long f = 1; options.frames < 0 || f <= options.frames; ++f) {
@@ -309,8 +310,10 @@ int RunGame(const Options& given, const SceneBuilder& build) {
     last = now;
     stats.Begin();
     scene.Tick(dt);
-    window.Present(canvas);
-    stats.End(true);
+    // A frame with nothing changed was not drawn: the window still shows it.
+    const bool drawn = !render.lastUnchanged();
+    if (drawn || window.exposed()) window.Present(canvas);
+    stats.End(drawn);
     // Pace to the target frame rate; the display's vsync may already do it.
     int target = scene.time.targetFrameRate > 0 ? scene.time.targetFrameRate : 60;
     auto frameEnd = now + std::chrono::microseconds(1000000 / target);

@@ -495,6 +495,30 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
   for (; i < n; ++i) d[i] = BlendOver(d[i], s[i]);
 }
 
+void BlendSolidRow(uint32_t* d, uint32_t src, int n) {
+  if (n <= 0 || src == 0) return;
+  if ((src >> 24) == 255) {
+    std::fill(d, d + n, src);
+    return;
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
+  const __m128i sp = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+  const __m128i inv = _mm_set1_epi16(static_cast<int16_t>(255 - (src >> 24)));
+  auto half = [&](__m128i dp) {
+    __m128i m = _mm_add_epi16(_mm_mullo_epi16(dp, inv), c128);
+    return _mm_add_epi16(sp, _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8));
+  };
+  for (; i + 4 <= n; i += 4) {
+    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(dst, zero)), half(_mm_unpackhi_epi8(dst, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+#endif
+  for (; i < n; ++i) d[i] = BlendOver(d[i], src);
+}
+
 void BlendRow(uint32_t* d, const uint32_t* s, int n, Color tint) {
   const Tint t(tint);
   if (t.white) return BlendRow(d, s, n);
@@ -673,7 +697,7 @@ void Canvas::FillRect(Rect r, Color c) {
       std::fill(row + in0, row + in1, src);
     } else if (k) {
       uint32_t s = k >= 256 ? src : ScalePixel(src, k);
-      for (int x = in0; x < in1; ++x) row[x] = BlendOver(row[x], s);
+      BlendSolidRow(row + in0, s, in1 - in0);
     }
     for (int x = in1; x < x1; ++x) partial(x);
   }
@@ -716,7 +740,7 @@ void Canvas::FillCircle(Vec2 c, float radius, Color color) {
     };
     for (int x = xa; x < ia; ++x) edgePixel(x);
     if (opaque) std::fill(row + ia, row + ib, src);
-    else for (int x = ia; x < ib; ++x) row[x] = BlendOver(row[x], src);
+    else BlendSolidRow(row + ia, src, ib - ia);
     for (int x = ib; x < xb; ++x) edgePixel(x);
   }
 }
@@ -789,7 +813,7 @@ void Canvas::FillPath(std::span<const std::vector<Vec2>> contours, const Paint& 
         std::fill(row, row + n, rowSrc);
       } else {
         uint32_t s = k >= 256 ? rowSrc : ScalePixel(rowSrc, k);
-        for (int i = 0; i < n; ++i) row[i] = BlendOver(row[i], s);
+        BlendSolidRow(row, s, n);
       }
       return;
     }
@@ -801,7 +825,7 @@ void Canvas::FillPath(std::span<const std::vector<Vec2>> contours, const Paint& 
         int j = i + 1;
         while (j < n && toK(cov[j]) >= 256) ++j;
         if ((rowSrc >> 24) == 255) std::fill(row + i, row + j, rowSrc);
-        else for (int m = i; m < j; ++m) row[m] = BlendOver(row[m], rowSrc);
+        else BlendSolidRow(row + i, rowSrc, j - i);
         i = j;
         continue;
       }

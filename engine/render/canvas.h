@@ -45,6 +45,8 @@ inline uint32_t BlendOver(uint32_t dst, uint32_t src) {
 
 // Source-over of n premultiplied pixels onto n others, each as BlendOver does it.
 void BlendRow(uint32_t* dst, const uint32_t* src, int n);
+// One premultiplied colour over n pixels, as BlendOver does it.
+void BlendSolidRow(uint32_t* dst, uint32_t src, int n);
 // The same with every source pixel multiplied by a straight colour first.
 void BlendRow(uint32_t* dst, const uint32_t* src, int n, Color tint);
 

@@ -68,11 +68,37 @@ void RenderService::Render(Canvas& canvas) {
     if (it == drawing_.end() || (it->space == DrawSpace::World && !cam)) cover_ = nullptr;
     else first = static_cast<size_t>(it - drawing_.begin());
   }
+  unchanged_ = skipUnchanged && SameAsLastFrame(canvas, first, cam, worldToPixel);
+  if (unchanged_) {
+    drawing_.clear();
+    return;
+  }
   rendering_ = true;
   if (!cover_) canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
   DrawFrom(canvas, first, cam, worldToPixel);
   rendering_ = false;
   drawing_.clear();
+}
+
+bool RenderService::SameAsLastFrame(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel) {
+  DrawHash h;
+  h.Add(canvas.image().pixels.data());
+  h.Add(canvas.width());
+  h.Add(canvas.height());
+  h.Add(cover_);
+  if (!cover_) h.Add(cam ? cam->backgroundColor : fallbackBackground);
+  h.Add(worldToPixel);
+  bool known = true;
+  for (size_t i = first; i < drawing_.size() && known; ++i) {
+    const Entry& e = drawing_[i];
+    if (e.space == DrawSpace::World && !cam) continue;
+    h.Add(e.d);
+    known = e.d->HashFrame(h, e.d == cover_);
+  }
+  const bool same = known && haveLook_ && h.value == lastLook_;
+  haveLook_ = known;
+  lastLook_ = h.value;
+  return same;
 }
 
 void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel) {

@@ -1,5 +1,7 @@
 // The scene's drawing server: world drawables through the camera, then screen drawables.
 #pragma once
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -11,6 +13,23 @@ namespace bf {
 class Camera;
 
 enum class DrawSpace { World, Screen };
+
+// Everything a frame's drawing depends on, folded into 64 bits (FNV-1a).
+struct DrawHash {
+  uint64_t value = 1469598103934665603ull;
+  void Add(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) value = (value ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Add(const T& v) {
+    Add(&v, sizeof v);
+  }
+  void Add(const std::string& s) {
+    Add(s.size());
+    Add(s.data(), s.size());
+  }
+};
 
 // Implemented by components that draw (sprites, lines, world texts, liquid, UI canvases).
 class Drawable {
@@ -28,6 +47,9 @@ class Drawable {
   // Set before Draw: it may leave out its own parts beneath what covered the canvas last
   // frame (CoveredCanvas then says whether that still held).
   virtual void SetSkipHidden(bool) {}
+  // Folds everything its next Draw (with skipHidden as given) would depend on into hash;
+  // false when it cannot tell, and then every frame is drawn. Default: cannot tell.
+  virtual bool HashFrame(DrawHash&, bool /*skipHidden*/) { return false; }
 };
 
 class RenderService : public Service {
@@ -50,6 +72,11 @@ class RenderService : public Service {
   // was wholly covered by an opaque drawable last frame is left out (the clear too) as long
   // as that drawable still covers the canvas; the frame is drawn again in full when not.
   void Render(Canvas& canvas);
+  // When set (the window), a frame whose drawables all tell their look, and whose looks are
+  // those of the frame before, is not drawn again: the canvas already holds it.
+  bool skipUnchanged = false;
+  // Whether the last Render left the canvas as it was.
+  bool lastUnchanged() const { return unchanged_; }
   // Without a camera the frame clears to this.
   Color fallbackBackground = Color::Black();
   // Size of the last frame drawn (the window or screenshot size), for screen fitting.
@@ -72,6 +99,10 @@ class RenderService : public Service {
   Camera* camera_ = nullptr;
   int width_ = 540, height_ = 960;
   const Drawable* cover_ = nullptr;  // covered the canvas last frame
+  bool unchanged_ = false;
+  bool haveLook_ = false;
+  uint64_t lastLook_ = 0;
+  bool SameAsLastFrame(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel);
   void DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel);
 };
 

@@ -79,6 +79,18 @@ void SpriteRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   DrawPicture(canvas, sprite, SnapToPixels(m, 1e-3f), color);
 }
 
+bool SpriteRenderer::HashFrame(DrawHash& hash, bool) {
+  hash.Add(sprite.texture.get());
+  hash.Add(sprite.textureRect());
+  hash.Add(sprite.pixelsPerUnit);
+  hash.Add(sprite.pivot);
+  hash.Add(color);
+  hash.Add(flipX);
+  hash.Add(flipY);
+  hash.Add(gameObject().transform.WorldMatrix());
+  return true;
+}
+
 Rect SpriteRenderer::bounds() const {
   if (!sprite.valid()) return {};
   Rect r = sprite.textureRect();

@@ -57,6 +57,7 @@ class SpriteRenderer : public Copyable<SpriteRenderer, Renderer> {
   bool flipX = false, flipY = false;
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  bool HashFrame(DrawHash& hash, bool) override;
   // World bounds of the drawn sprite (empty rect without a sprite).
   Rect bounds() const;
 };

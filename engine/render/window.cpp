@@ -183,6 +183,9 @@ std::vector<WindowEvent> Window::PollEvents() {
         out.push_back(we);
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          exposed_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
           int ow = width_, oh = height_;
           RefreshSize();
@@ -251,6 +254,7 @@ std::vector<WindowEvent> Window::PollEvents() {
 
 void Window::Present(const Canvas& canvas) {
   if (canvas.width() <= 0 || canvas.height() <= 0) return;
+  exposed_ = false;
   if (surface_) PresentToSurface(canvas);
   else if (renderer_) PresentWithRenderer(canvas);
 }

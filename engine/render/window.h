@@ -41,6 +41,9 @@ class Window {
   void Present(const Canvas& canvas);
   // How frames are shown: "window surface" or "renderer NAME".
   std::string presentPath() const;
+  // Whether the screen lost the window's picture since the last Present (it was uncovered
+  // or shown again): an unchanged frame must be shown once more then.
+  bool exposed() const { return exposed_; }
 
   // The drawable size in pixels (what the canvas should be).
   int width() const { return width_; }
@@ -59,6 +62,7 @@ class Window {
   void* renderer_ = nullptr;  // SDL_Renderer
   void* texture_ = nullptr;   // SDL_Texture, streaming, canvas sized
   bool surface_ = false;      // frames go to the window's own surface, no renderer
+  bool exposed_ = true;
   int texW_ = 0, texH_ = 0;
   int width_ = 0, height_ = 0;    // renderer output pixels
   int winW_ = 0, winH_ = 0;       // window coordinates (differ on HiDPI)

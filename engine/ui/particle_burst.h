@@ -52,6 +52,8 @@ class ParticleBurst : public Copyable<ParticleBurst, UIGraphic>, public Drawable
   void OnDisable() override;
   void Update() override;
   void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override;
+  // Nothing in the air draws nothing; flying particles change every frame.
+  bool HashLook(DrawHash&) const override { return particles_.empty(); }
   // World drawing (only when not under a canvas).
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   int SortOrder() const override { return sortingOrder; }

@@ -189,6 +189,37 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
       });
 }
 
+bool UICanvas::HashFrame(DrawHash& hash, bool skipHidden) {
+  Layout();
+  const int skipTo = skipHidden ? coverOrdinal_ : -1;
+  int ordinal = 0;
+  bool known = true;
+  hash.Add(scale_);
+  hash.Add(skipTo);
+  WalkTree(
+      gameObject(), WalkState{},
+      [&](GameObject& o, const WalkState& st, bool) {
+        if (!known || (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0))) return;
+        UIDrawContext ctx;
+        ctx.alpha = st.alpha;
+        for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
+          if (!g->enabled() || ordinal++ < skipTo) continue;
+          const char* kind = typeid(*g).name();
+          hash.Add(kind);
+          hash.Add(o.transform.WorldMatrix());
+          hash.Add(g->DrawColor(ctx));
+          hash.Add(st.clipped);
+          if (st.clipped) hash.Add(st.clip);
+          if (!g->HashLook(hash)) {
+            known = false;
+            return;
+          }
+        }
+      },
+      [](GameObject&, bool) {});
+  return known;
+}
+
 std::vector<GameObject*> UICanvas::RaycastAll(Vec2 screen) const {
   std::vector<GameObject*> hits;
   if (!owner() || !gameObject().activeInHierarchy()) return hits;

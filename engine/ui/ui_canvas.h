@@ -42,6 +42,7 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   int SortOrder() const override { return sortOrder; }
   bool CoveredCanvas() const override { return covered_; }
+  bool HashFrame(DrawHash& hash, bool skipHidden) override;
   void SetSkipHidden(bool skip) override { skipHidden_ = skip; }
 
   // Fits the root to the screen (RenderService's screen size) and syncs every rect transform.

@@ -12,6 +12,14 @@ RectTransform* UIGraphic::rectTransform() const {
 
 bool UIGraphic::LookKey(std::string&, std::shared_ptr<const void>&) const { return false; }
 
+bool UIGraphic::HashLook(DrawHash& hash) const {
+  std::string key;
+  std::shared_ptr<const void> keep;
+  if (!LookKey(key, keep)) return false;
+  hash.Add(key);
+  return true;
+}
+
 Rect UIGraphic::DrawBounds() const {
   RectTransform* rt = rectTransform();
   return rt ? rt->rect() : Rect{};

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
+#include "engine/render/render_service.h"  // DrawHash
 #include "engine/render/sprite.h"  // Multiply(Color, Color)
 
 namespace bf {
@@ -50,6 +51,9 @@ class UIGraphic : public Component {
   virtual bool LookKey(std::string& key, std::shared_ptr<const void>& keep) const;
   // Everything DrawUI draws, in the element's own space (default: its rect).
   virtual Rect DrawBounds() const;
+  // Folds what DrawUI depends on besides the map and DrawColor into hash (an idle frame is
+  // then not drawn again); false when it cannot tell. Default: the LookKey, if any.
+  virtual bool HashLook(DrawHash& hash) const;
   // Whether a point in the element's own space hits it (by default: inside its rect).
   virtual bool HitTest(Vec2 local) const;
 };

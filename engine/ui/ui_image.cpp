@@ -141,6 +141,18 @@ bool UIImage::LookKey(std::string& key, std::shared_ptr<const void>& keep) const
   return true;
 }
 
+bool UIImage::HashLook(DrawHash& hash) const {
+  hash.Add(sprite.texture.get());
+  hash.Add(sprite.textureRect());
+  hash.Add(DrawRect());
+  hash.Add(type);
+  hash.Add(fillMethod);
+  hash.Add(fillOrigin);
+  hash.Add(fillAmount);
+  hash.Add(fillClockwise);
+  return true;
+}
+
 const Image& UIImage::RadialImage() {
   if (!radial_) radial_ = std::make_shared<RadialCache>();
   RadialCache& c = *radial_;

@@ -36,6 +36,7 @@ class UIImage : public Copyable<UIImage, UIGraphic> {
   bool HitTest(Vec2 local) const override;
   // A whole picture (not filled in part) is kept at the size shown.
   bool LookKey(std::string& key, std::shared_ptr<const void>& keep) const override;
+  bool HashLook(DrawHash& hash) const override;
 
  private:
   // A radial fill of a picture: the picture with the part outside the pie cleared, kept

@@ -51,6 +51,17 @@ Vec2 UIText::PreferredSize() const {
   return Fonts::Get().Measure(text, px, StyleOf(bold));
 }
 
+bool UIText::HashLook(DrawHash& hash) const {
+  hash.Add(text);
+  hash.Add(fontSize);
+  hash.Add(alignment);
+  hash.Add(bold);
+  hash.Add(wrap);
+  hash.Add(lineSpacing);
+  if (RectTransform* rt = rectTransform()) hash.Add(rt->rect());
+  return true;
+}
+
 void UIText::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
   if (text.empty()) return;
   Color c = DrawColor(ctx);

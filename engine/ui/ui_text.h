@@ -26,6 +26,7 @@ class UIText : public Copyable<UIText, UIGraphic> {
   std::string WrappedText(int pixelSize, float maxWidthPixels) const;
 
   void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override;
+  bool HashLook(DrawHash& hash) const override;
 };
 
 }  // namespace bf

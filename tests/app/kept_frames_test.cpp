@@ -1,5 +1,6 @@
-// Frames drawn one after another (kept pictures, layers left out beneath an opaque one) must
-// be the frames a fresh start draws: the window and a screenshot show the same pixels.
+// Frames drawn one after another (kept pictures, layers left out beneath an opaque one, idle
+// frames not drawn again, as in the window) must be the frames a fresh start draws: the
+// window and a screenshot show the same pixels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,10 +19,15 @@ namespace {
 
 struct DrawnGame : RealGame {
   Canvas every;
+  int unchanged = 0;  // frames left as they were
   explicit DrawnGame(int w, int h) : RealGame("kept-frames"), every(w, h) {
     scene->GetService<RenderService>().SetScreenSize(w, h);
     RenderService& render = scene->GetService<RenderService>();
-    scene->AddSystem(Phase::Render, [this, &render](float) { render.Render(every); });
+    render.skipUnchanged = true;
+    scene->AddSystem(Phase::Render, [this, &render](float) {
+      render.Render(every);
+      unchanged += render.lastUnchanged();
+    });
   }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
@@ -48,6 +54,10 @@ TEST(KeptFrames, EveryScreenDrawnFrameAfterFrameIsTheFreshFrame) {
     g.ExpectSameAsFresh("stage list opening");
     g.Seconds(1.2f);
     g.ExpectSameAsFresh("stage list");
+    g.unchanged = 0;
+    g.Seconds(1);
+    EXPECT_GT(g.unchanged, 50) << "a still stage list is not drawn again";
+    g.ExpectSameAsFresh("stage list at rest");
     g.Frame();
     g.ExpectSameAsFresh("stage list, the frame after a fresh one");
     const StageSolution win = LoadStageSolutions(DefaultContentDir() + "/stages/solutions.json",
@@ -55,7 +65,9 @@ TEST(KeptFrames, EveryScreenDrawnFrameAfterFrameIsTheFreshFrame) {
                                   .at(0);
     DataControl::USER_DATA.lastTryStage = 0;
     PlayLastTriedStage();
+    g.unchanged = 0;
     g.Seconds(0.5f);
+    EXPECT_LT(g.unchanged, 5) << "a stage starting moves";
     g.ExpectSameAsFresh("a stage starting");
     UIControl& ui = *UIControl::_instance;
     size_t next = 0;

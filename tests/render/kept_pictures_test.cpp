@@ -2,6 +2,7 @@
 // pixels must be the ones a plain draw gives, however often they are reused.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,58 @@ TEST(RenderService, WhatAnOpaqueLayerHidesIsLeftOutWhileItStillCovers) {
   cover->gameObject().SetActive(false);
   rs.Render(c);
   EXPECT_EQ(Drawn(), "under,over");
+}
+
+// A drawable that cannot tell what it draws.
+struct Opaque : Copyable<Opaque>, Drawable {
+  void OnEnable() override { scene().GetService<RenderService>().Register(this, DrawSpace::Screen); }
+  void OnDisable() override { scene().GetService<RenderService>().Unregister(this); }
+  void Draw(Canvas&, const Affine2&) override { g_drawn.push_back("opaque"); }
+};
+
+TEST(RenderService, AnIdleFrameIsNotDrawnAgainUntilSomethingChanges) {
+  Scene s;
+  GameObject* camObj = s.CreateObject("Main Camera");
+  Camera* cam = camObj->AddComponent<Camera>();
+  cam->orthographicSize = 5;
+  GameObject* o = s.CreateObject("sprite");
+  auto* sr = o->AddComponent<SpriteRenderer>();
+  sr->sprite = Sprite::Create(std::make_shared<const Image>(Checker(8, 8)), 8);
+  RenderService& rs = s.GetService<RenderService>();
+  rs.skipUnchanged = true;
+  Canvas c(40, 60);
+  rs.Render(c);
+  EXPECT_FALSE(rs.lastUnchanged());
+  const auto before = c.image().pixels;
+  rs.Render(c);
+  EXPECT_TRUE(rs.lastUnchanged());
+  EXPECT_TRUE(c.image().pixels == before);
+  // Each change is drawn once, then rests again.
+  const std::vector<std::function<void()>> changes = {
+      [&] { o->transform.localPosition = {0.5f, 0}; },
+      [&] { sr->color = Color{1, 1, 1, 0.5f}; },
+      [&] { sr->flipX = true; },
+      [&] { cam->backgroundColor = Color::Bytes(9, 9, 9); },
+      [&] { camObj->transform.localPosition = {1, 1}; },
+      [&] { sr->sprite = Sprite::Create(std::make_shared<const Image>(Checker(4, 4)), 8); },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    changes[i]();
+    rs.Render(c);
+    EXPECT_FALSE(rs.lastUnchanged()) << "change " << i;
+    rs.Render(c);
+    EXPECT_TRUE(rs.lastUnchanged()) << "change " << i;
+  }
+  // Another canvas is drawn; so is every frame while something cannot tell its look.
+  Canvas other(40, 60);
+  rs.Render(other);
+  EXPECT_FALSE(rs.lastUnchanged());
+  s.CreateObject("opaque")->AddComponent<Opaque>();
+  for (int i = 0; i < 3; ++i) {
+    rs.Render(c);
+    EXPECT_FALSE(rs.lastUnchanged());
+  }
+  rs.skipUnchanged = false;
 }
 
 }  // namespace

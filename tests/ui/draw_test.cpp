@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/render/font.h"
 #include "engine/ui/rect_mask.h"
@@ -170,6 +172,46 @@ TEST_F(DrawTest, WrappedTextBreaksAtSpaces) {
   EXPECT_EQ(t->WrappedText(40, 5000), t->text);
   t->wrap = false;
   EXPECT_EQ(t->WrappedText(40, 300), t->text);
+}
+
+}  // namespace
+}  // namespace bf
+
+namespace bf {
+namespace {
+
+// A still canvas is not drawn again; any change to what it shows is.
+TEST_F(DrawTest, AStillCanvasRestsAndEveryChangeIsDrawn) {
+  RenderService& rs = ui.scene.GetService<RenderService>();
+  rs.skipUnchanged = true;
+  UIImage* box = ui.Image(nullptr, "box", {100, 200}, {200, 100}, kRed);
+  GameObject* labelObj = ui.Box(nullptr, "label", {0.5f, 0.5f}, {0, -200}, {400, 100});
+  auto* label = labelObj->AddComponent<UIText>();
+  label->text = "stage 1";
+  UIImage* gauge = ui.Image(nullptr, "gauge", {0, 300}, {300, 40}, kBlue);
+  gauge->type = ImageType::Filled;
+  gauge->fillAmount = 0.5f;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"text", [&] { label->text = "stage 2"; }},
+      {"font size", [&] { label->fontSize = 44; }},
+      {"colour", [&] { box->color = kBlue; }},
+      {"tint", [&] { box->tint = Color{0.5f, 0.5f, 0.5f, 1}; }},
+      {"fill", [&] { gauge->fillAmount = 0.6f; }},
+      {"place", [&] { box->rectTransform()->SetAnchoredX(120); }},
+      {"size", [&] { box->rectTransform()->sizeDelta = {220, 100}; }},
+      {"shown", [&] { labelObj->SetActive(false); }},
+  };
+  Render();
+  Render();
+  EXPECT_TRUE(rs.lastUnchanged());
+  for (const auto& [what, change] : changes) {
+    change();
+    Render();
+    EXPECT_FALSE(rs.lastUnchanged()) << what;
+    Render();
+    EXPECT_TRUE(rs.lastUnchanged()) << what;
+  }
+  rs.skipUnchanged = false;
 }
 
 }  // namespace
