@@ -203,7 +203,7 @@ void FluidSolver::Step(float dt) {
     const float h = dt / n;
     for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
     for (size_t k = 0; k < pairs_.size(); ++k)
-      if (pairQ_[k] < 1) links_.push_back(pairs_[k]);
+      if (pairQ_[k] < 1) links_.push_back({loc_[pairs_[k].i], loc_[pairs_[k].j]});
     lastSubsteps_ = n;
     batch_.swap(batches_[b]);
   }
@@ -619,16 +619,35 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
     x_[i] += v * h;
   }
   RetireNonFinite();
+  // The pair work runs on copies in grid order, so neighbours sit close in memory.
   FindPairs();
+  const size_t n = loc_.size();
+  lx_.resize(n);
+  lv_.resize(n);
+  for (size_t m = 0; m < n; ++m) {
+    lx_[m] = x_[loc_[m]];
+    lv_[m] = v_[loc_[m]];
+  }
   for (int it = 0; it < std::max(1, s_.relaxIterations); ++it) Relax(h, it == 0);
+  for (size_t m = 0; m < n; ++m) x_[loc_[m]] = lx_[m];
   Collide(h, s0, s1);
   // Velocities from positions: what the shapes took from the particles went to the bodies.
   const float invH = 1.0f / h;
   for (int i : batch_) v_[i] = (x_[i] - prev_[i]) * invH;
+  lrel_.resize(n);
+  for (size_t m = 0; m < n; ++m) {
+    lv_[m] = v_[loc_[m]];
+    lrel_[m] = rel_[loc_[m]];
+  }
   Viscosity(h);
+  for (size_t m = 0; m < n; ++m) {
+    v_[loc_[m]] = lv_[m];
+    rel_[loc_[m]] = lrel_[m];
+  }
 }
 
 void FluidSolver::FindPairs() {
+  loc_ = batch_;  // pairs name particles by their place here: grid order, or as stepped
   pairs_.clear();
   const int n = static_cast<int>(batch_.size());
   if (n < 2) return;
@@ -662,11 +681,14 @@ void FluidSolver::FindPairs() {
     fill_.assign(binStart_.begin(), binStart_.end() - 1);
     for (int k = 0; k < n; ++k) order_[fill_[cellOf_[k]]++] = k;
     sorted_.resize(n);
-    for (int m = 0; m < n; ++m) sorted_[m] = x_[batch_[order_[m]]];
+    for (int m = 0; m < n; ++m) {
+      loc_[m] = batch_[order_[m]];
+      sorted_[m] = x_[loc_[m]];
+    }
     auto scan = [&](int m, Vec2 p, int from, int to) {
       for (int o = from; o < to; ++o) {
         Vec2 d = sorted_[o] - p;
-        if (d.x * d.x + d.y * d.y < H2) pairs_.push_back({batch_[order_[m]], batch_[order_[o]]});
+        if (d.x * d.x + d.y * d.y < H2) pairs_.push_back({m, o});
       }
     };
     for (int m = 0; m < n; ++m) {
@@ -710,7 +732,7 @@ void FluidSolver::FindPairs() {
           int o = order_[m];
           if (o <= k) continue;
           Vec2 d = x_[batch_[o]] - p;
-          if (d.LengthSquared() < H2) pairs_.push_back({batch_[k], batch_[o]});
+          if (d.LengthSquared() < H2) pairs_.push_back({k, o});
         }
       }
   }
@@ -732,9 +754,9 @@ void FluidSolver::Relax(float h, bool first) {
   const float rho0 = rho0_;
   const float hs = h / kReferenceStep;
   const float hs2 = hs * hs;
-  rho_.resize(slotCount());
-  rhoNear_.resize(slotCount());
-  for (int i : batch_) rho_[i] = rhoNear_[i] = 0;
+  const size_t n = loc_.size();
+  rho_.assign(n, 0);
+  rhoNear_.assign(n, 0);
   pairQ_.resize(pairs_.size());
   pairDir_.resize(pairs_.size());
   if (first) pairRoom_.resize(pairs_.size());
@@ -742,7 +764,7 @@ void FluidSolver::Relax(float h, bool first) {
   const float share = 0.5f * h / std::max(1, s_.relaxIterations);
   for (size_t k = 0; k < pairs_.size(); ++k) {
     auto [i, j] = pairs_[k];
-    Vec2 d = x_[j] - x_[i];
+    Vec2 d = lx_[j] - lx_[i];
     float len = d.Length();
     float q = len * invH;
     if (q >= 1) {
@@ -753,7 +775,7 @@ void FluidSolver::Relax(float h, bool first) {
     pairQ_[k] = q;
     pairDir_[k] = len > 1e-9f ? d / len : Vec2{0, 1};
     if (first) {
-      float u = Dot(v_[j] - v_[i], pairDir_[k]);  // > 0: moving apart
+      float u = Dot(lv_[j] - lv_[i], pairDir_[k]);  // > 0: moving apart
       float fastest = std::max(u, 0.0f) + boost;
       pairRoom_[k] = (fastest - u) * share;  // most each particle of the pair may move apart
     }
@@ -764,7 +786,7 @@ void FluidSolver::Relax(float h, bool first) {
     rhoNear_[j] += w * w * w;
   }
   // Pressure pushes apart where the liquid is dense and pulls (cohesion) where it is thin.
-  for (int i : batch_) {
+  for (size_t i = 0; i < n; ++i) {
     float p = rho_[i] - rho0;
     if (p < 0) p *= s_.cohesion;
     rho_[i] = p * s_.stiffness * hs2;
@@ -779,8 +801,8 @@ void FluidSolver::Relax(float h, bool first) {
     float mag = H * (0.5f * (rho_[i] + rho_[j]) * w + 0.5f * (rhoNear_[i] + rhoNear_[j]) * w * w);
     float half = std::clamp(0.5f * mag, -maxPush, std::min(maxPush, pairRoom_[k]));
     Vec2 D = pairDir_[k] * half;
-    x_[i] -= D;
-    x_[j] += D;
+    lx_[i] -= D;
+    lx_[j] += D;
   }
 }
 
@@ -795,20 +817,20 @@ void FluidSolver::Viscosity(float h) {
     const Pair& pr = pairs_[k];
     Vec2 dir = pairDir_[k];
     if (xsph > 0) {
-      Vec2 dv = (v_[pr.j] - v_[pr.i]) * (std::min(xsph, 0.5f) * (1 - q));
-      v_[pr.i] += dv;
-      v_[pr.j] -= dv;
+      Vec2 dv = (lv_[pr.j] - lv_[pr.i]) * (std::min(xsph, 0.5f) * (1 - q));
+      lv_[pr.i] += dv;
+      lv_[pr.j] -= dv;
     }
-    float u = Dot(v_[pr.i] - v_[pr.j], dir);
+    float u = Dot(lv_[pr.i] - lv_[pr.j], dir);
     float au = std::fabs(u);
-    rel_[pr.i] = std::max(rel_[pr.i], au);
-    rel_[pr.j] = std::max(rel_[pr.j], au);
+    lrel_[pr.i] = std::max(lrel_[pr.i], au);
+    lrel_[pr.j] = std::max(lrel_[pr.j], au);
     if (u <= 0) continue;
     float imp = (1 - q) * (lin * u + quad * u * u);
     imp = std::min(imp, u);  // never reverse the approach
     Vec2 I = dir * (0.5f * imp);
-    v_[pr.i] -= I;
-    v_[pr.j] += I;
+    lv_[pr.i] -= I;
+    lv_[pr.j] += I;
   }
 }
 
@@ -961,6 +983,7 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
   const Vec2 vel = v_[i];
   float& biggestPush = corr_[i];
   const float fr = Clamp01(s_.friction);
+  bool settled = false;
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
     for (int k = 0; k < count; ++k) {
@@ -998,8 +1021,10 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       if (pass == 0) NoteImpact(i, sh, p1[k], wb, nrm);
       if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel, h);
     }
-    if (!moved) break;
+    settled = !moved;
+    if (settled) break;
   }
+  if (settled) return;
   // Squeezed between two shapes closer than a particle: at least keep its centre out of
   // both solids, on the side of each it is nearest.
   for (int pass = 0; pass < 2; ++pass)

@@ -165,6 +165,9 @@ class FluidSolver {
   std::vector<int> cellOf_, order_, binStart_, fill_, cx_, cy_;
   std::vector<float> rho_, rhoNear_, pairQ_, pairRoom_;
   std::vector<Vec2> pairDir_, sorted_;
+  std::vector<int> loc_;             // slot of each particle in pair order (grid order)
+  std::vector<Vec2> lx_, lv_;        // their positions and velocities, in that order
+  std::vector<float> lrel_;
   float rho0_ = 0, rho0Spacing_ = -1, rho0Reach_ = -1;
   std::vector<Shape> shapes_, extra_;
   std::vector<Pose> pose0_, pose1_, extraPose0_, extraPose1_;
