@@ -193,8 +193,9 @@ void DrawInto(Canvas& c, const View& v, const CupShape& s, const CupPaint& p, Co
       FillOutlined(c, v, cap, p.trim, p.ink, inkPx * 0.8f);
     }
     if (p.gem) {
-      const Vec2 g{0, s.lift() + s.profile.back().y * 0.22f};
-      const float r = 0.1f;
+      // On the floor band, clear of the face.
+      const Vec2 g{0, s.lift() - kCupBase * 0.45f};
+      const float r = 0.085f;
       std::vector<Vec2> gem{g + Vec2{0, -r * 1.2f}, g + Vec2{r, 0}, g + Vec2{r * 0.6f, r * 0.6f},
                             g + Vec2{-r * 0.6f, r * 0.6f}, g + Vec2{-r, 0}};
       FillOutlined(c, v, gem, p.trim, p.ink, inkPx * 0.8f);

@@ -1,7 +1,9 @@
 // The content checker: what the game is built from, checked whole before it ships. Every
 // catalogue key once, the keys the game names present, every stage file loaded and checked,
 // full chapters, every stage the endless sets name present, a background and a colour set
-// per chapter, and the solver's table covering every stage with a proven best plan.
+// per chapter, every cup priced (at the economy curve's price), every face with at least four
+// frames of each of its seven animations, and the solver's table covering every stage with a
+// proven best plan.
 //
 //   content_check [--content DIR]      exit 0 when all is well, 1 with one line per problem
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/catalogue_loader.h"
+#include "data/economy.h"
 #include "data/resource_control.h"
 #include "data/user_data.h"
 #include "game/game_control.h"
@@ -44,6 +47,33 @@ void CheckUnique(Problems& p, const std::string& file, const std::vector<std::st
     if (++seen[k] == 2) p.Add(file + ": \"" + k + "\" is there more than once");
 }
 
+// The collection: every cup on the price list at the economy's price, every face with the
+// frames of all seven animations, each top-grade cup with an effect of its own.
+void CheckCollection(Problems& p, const Catalogue& c) {
+  constexpr size_t kFramesAtLeast = 4;
+  std::set<std::string> priced;
+  for (const CupData& d : c.prices) priced.insert(d.cupKey);
+  std::map<int, std::string> effects;
+  for (const Cups& cup : c.cups) {
+    if (!priced.count(cup.cupKey)) p.Add("catalogue/prices.json: \"" + cup.cupKey + "\" has no price, so it is never offered");
+    if (cup.grade >= 3 && !effects.emplace(cup.cupId, cup.cupKey).second)
+      p.Add("catalogue/cups.json: \"" + cup.cupKey + "\" shows the same effect (cupId " + std::to_string(cup.cupId) +
+            ") as \"" + effects[cup.cupId] + "\"");
+  }
+  for (Faces f : c.faces) {
+    f.Init();
+    for (const char* key : kFaceAnimationKeys)
+      if (f.GetSprites(key).size() < kFramesAtLeast)
+        p.Add("catalogue/faces.json: \"" + f.faceId + "\" has " + std::to_string(f.GetSprites(key).size()) + " frames of \"" +
+              key + "\" (at least " + std::to_string(kFramesAtLeast) + ")");
+  }
+  for (const PricedItem& it : PriceCatalogue(c, EconomyInputs{}))
+    if (it.listed.goldCost != it.price.goldCost || it.listed.videoCount != it.price.videoCount)
+      p.Add("catalogue: \"" + it.key + "\" costs " + std::to_string(it.listed.videoCount) + " videos / " +
+            std::to_string(it.listed.goldCost) + " gold, the economy curve says " + std::to_string(it.price.videoCount) +
+            " / " + std::to_string(it.price.goldCost) + " (economy --write)");
+}
+
 void CheckCatalogue(Problems& p, const std::string& content, size_t chapters) {
   Catalogue c;
   try {
@@ -68,6 +98,7 @@ void CheckCatalogue(Problems& p, const std::string& content, size_t chapters) {
   if (c.backgrounds.size() < chapters)
     p.Add("catalogue/backgrounds.json: " + std::to_string(c.backgrounds.size()) + " backgrounds for " +
           std::to_string(chapters) + " chapters");
+  CheckCollection(p, c);
   if (c.themecolors.size() < chapters)
     p.Add("catalogue/chapters.json: " + std::to_string(c.themecolors.size()) + " colour sets for " +
           std::to_string(chapters) + " chapters");
