@@ -135,7 +135,8 @@ int Cups(const std::string& out) {
     BlitRegion(sheet, frame, {130, 300, 280, 260}, {x + 120, y + 26, 200, 186});
     Label(sheet, cup.cupKey + "  grade " + std::to_string(cup.grade) + (cup.grade >= 3 ? "  effect " + std::to_string(cup.cupId) : ""),
           {x + 8, y + 4}, 14, bf::TextAnchor::UpperLeft, true);
-    Label(sheet, std::to_string(cup.videocount) + " videos or " + std::to_string(cup.goldCost) + " gold",
+    Label(sheet, cup.goldCost == 0 ? std::string("everyone's from the start")
+                                    : std::to_string(cup.videocount) + " videos or " + std::to_string(cup.goldCost) + " gold",
           {x + 124, y + 216}, 13);
   }
   return Save(sheet, out);
@@ -159,8 +160,8 @@ int Faces(const std::string& out) {
     const bf::Faces& f = faces[i];
     const float y = 40 + static_cast<float>(i) * rowH;
     Label(sheet, f.faceId, {8, y + 50}, 15, bf::TextAnchor::UpperLeft, true);
-    Label(sheet, std::to_string(f.videocount) + " videos", {8, y + 70}, 13);
-    Label(sheet, std::to_string(f.goldCost) + " gold", {8, y + 88}, 13);
+    Label(sheet, f.goldCost == 0 ? "free" : std::to_string(f.videocount) + " videos", {8, y + 70}, 13);
+    if (f.goldCost > 0) Label(sheet, std::to_string(f.goldCost) + " gold", {8, y + 88}, 13);
     // On the starting cup, at the size a 540 x 960 window shows it.
     const Image& shot = game.Play(0, "CUP_001", f.faceId, 40);
     BlitRegion(sheet, shot, {200, 370, onCup * 1.0f, onCup * 1.0f}, {static_cast<float>(labelW), y, onCup * 1.0f, onCup * 1.0f});
