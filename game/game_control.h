@@ -123,6 +123,7 @@ class GameControl : public Copyable<GameControl> {
   Routine DelayBanner(int bannertype);
   Routine DelayAction(std::function<void()> action);
   GameObject* AddStage(int stagenumber);
+  GameObject* AddMeter();
   void PlaceMeter(GameObject& marker, float y, int meters);
   void ForgetStagesAbove(float cupY);
 };

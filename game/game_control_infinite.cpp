@@ -37,6 +37,44 @@ GameObject* GameControl::AddStage(int stagenumber) {
   return scene().Instantiate(res->stageList[stagenumber], _StageParent.Get());
 }
 
+namespace {
+// Endless markers stand at the right edge: their tick, highlight and text, drawn to the right
+// of their point for the left-hand goal marker of a normal stage, are turned to its left.
+void FaceLeft(GameObject& marker) {
+  for (LineRenderer* line : marker.GetComponentsInChildren<LineRenderer>(true))
+    if (!line->useWorldSpace)
+      for (Vec3& p : line->positions) p.x = -p.x;
+  for (ShapeRenderer* shape : marker.GetComponentsInChildren<ShapeRenderer>(true)) {
+    for (auto& polygon : shape->polygons) {
+      for (Vec2& p : polygon) p.x = -p.x;
+      std::reverse(polygon.begin(), polygon.end());  // mirrored, the winding turns
+    }
+    shape->center.x = -shape->center.x;
+  }
+  for (TextMesh* text : marker.GetComponentsInChildren<TextMesh>(true)) {
+    switch (text->anchor) {
+      case TextAnchor::UpperLeft: text->anchor = TextAnchor::UpperRight; break;
+      case TextAnchor::MiddleLeft: text->anchor = TextAnchor::MiddleRight; break;
+      case TextAnchor::LowerLeft: text->anchor = TextAnchor::LowerRight; break;
+      default: break;
+    }
+    if (text->alignment == TextAlignment::Left) text->alignment = TextAlignment::Right;
+  }
+  for (size_t i = 0; i < marker.childCount(); ++i) {
+    Vec2& at = marker.GetChild(i)->transform.localPosition;
+    at.x = -at.x;
+  }
+}
+}  // namespace
+
+GameObject* GameControl::AddMeter() {
+  ResourceControl* res = ResourceControl::_instance;
+  GameObject* m = scene().Instantiate(res->altitudeIndicator, _StageParent.Get());
+  FaceLeft(*m);
+  meterIndicator->emplace_back(m);
+  return m;
+}
+
 void GameControl::PlaceMeter(GameObject& marker, float y, int meters) {
   SetWorldPoint3(marker, {kMarkerX, y, kMarkerZ});
   if (auto* text = marker.GetComponentInChildren<TextMesh>(true)) text->text = std::to_string(meters) + "m";
@@ -66,9 +104,7 @@ void GameControl::SetInfiniteStage() {
   currentInfiniteBottom = currentStageBottom;
   meterIndicator.emplace();
   for (int k = 0; k < kMarkers; ++k) {
-    GameObject* m = scene().Instantiate(res->altitudeIndicator, _StageParent.Get());
-    meterIndicator->emplace_back(m);
-    PlaceMeter(*m, -kMarkerStep * k, 5 * k);
+    PlaceMeter(*AddMeter(), -kMarkerStep * k, 5 * k);
   }
   gamestartTimer = kLoadLock;
   isGameover = false;
@@ -171,9 +207,7 @@ void GameControl::ReplayInfiniteModeFromLastOffset() {
   depth -= depth % 5;
   meterIndicator.emplace();
   for (int k = 0; k < kMarkers; ++k) {
-    GameObject* m = scene().Instantiate(res->altitudeIndicator, _StageParent.Get());
-    meterIndicator->emplace_back(m);
-    PlaceMeter(*m, -static_cast<float>(depth + 5 * k), depth + 5 * k);
+    PlaceMeter(*AddMeter(), -static_cast<float>(depth + 5 * k), depth + 5 * k);
   }
   gamestartTimer = kLoadLock;
   isGameover = false;

@@ -55,6 +55,16 @@ TEST(Endless, AFreshRunMarksFiftyMetresDownAndSwitchesTheHud) {
   }
   EXPECT_FLOAT_EQ(gc.currentInfiniteBottom, gc.currentStageBottom);
   EXPECT_FLOAT_EQ(gc.currentStageBottom, -12);
+  // At the right edge they read leftwards, into the screen.
+  GameObject& marker = *(*gc.meterIndicator)[3];
+  EXPECT_EQ(marker.GetComponentInChildren<TextMesh>(true)->anchor, TextAnchor::LowerRight);
+  for (LineRenderer* line : marker.GetComponentsInChildren<LineRenderer>(true))
+    for (const Vec3& p : line->positions) EXPECT_LE(p.x, 0);
+  float right = -1e9f;
+  for (ShapeRenderer* shape : marker.GetComponentsInChildren<ShapeRenderer>(true))
+    for (const auto& polygon : shape->polygons)
+      for (Vec2 p : polygon) right = std::max(right, p.x);
+  EXPECT_LT(right, 0.2f) << "the highlight runs across the stage, not off the screen";
 }
 
 TEST(Endless, DepthPaysTenGoldPerTenMetresOnce) {

@@ -55,6 +55,7 @@ TEST(EndlessResult, ShowsTheHeightTheRunGoldAndTheRankOfThePreviousRun) {
     std::string meters, gold;
     bool goldShown, arrowUp;
     float rankOf;  // the height whose rank is shown
+    int paidSteps = 0;  // 10 m steps the run paid (more when the cup bounced back up)
   };
   const float top = 5000;  // the catalogue's top record
   const Case cases[] = {
@@ -64,9 +65,11 @@ TEST(EndlessResult, ShowsTheHeightTheRunGoldAndTheRankOfThePreviousRun) {
       {"the next run stays at 30 m", 30, 30, "30", "30", true, false, 30},
       {"the next run ends higher up", 30, 12.5f, "12", "10", true, false, 30},
       {"after a run past the top record", top + 1000, 40, "40", "40", true, false, top + 1000},
+      {"paid at 10 m, ended bounced up at 8.96 m", 3, 8.96f, "8", "10", true, true, 3, 1},
   };
   for (const Case& c : cases) {
     EndlessFixture f(c.lastRun);
+    f.gc().lastRewardedMeter = c.paidSteps;
     UI_endlessResult* er = f.Open(c.height, false);
     ASSERT_NE(er, nullptr) << c.name;
     EXPECT_EQ(er->meters->text, "0") << c.name << ": counted up from 0";
@@ -89,8 +92,11 @@ TEST(EndlessResult, ShowsTheHeightTheRunGoldAndTheRankOfThePreviousRun) {
 
 TEST(EndlessResult, LogsTheBestHeightWhenFilledIn) {
   EndlessFixture f(0, 37.9f);
-  f.Open(20, false);
+  EXPECT_EQ(f.Open(20, false)->bestText->text, "best 37.9m");
+  DataControl::USER_DATA.infinityRecord = 8.96f;
+  EXPECT_EQ(f.Open(8.96f, true)->bestText->text, "best 8.9m") << "never more than the meters beside it";
   EXPECT_EQ(f.social().CountCalls("LogAttribution(InfinitMode,Record=37.9)"), 1);
+  EXPECT_EQ(f.social().CountCalls("LogAttribution(InfinitMode,Record=8.96)"), 1);
   EXPECT_EQ(f.social().CountCalls("LogAnalytics(InfinitMode,Record=37.9,true)"), 1);
 }
 

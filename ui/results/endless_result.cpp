@@ -1,6 +1,10 @@
 #include "ui/results/endless_result.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "data/data_control.h"
@@ -18,6 +22,15 @@ namespace bf {
 namespace {
 UserData& User() { return DataControl::USER_DATA; }
 constexpr float kHalfTurn = 3.14159265f;
+
+// The best height to a tenth, cut rather than rounded, so it never reads more than the
+// whole meters counted up beside it (8.96 m is "8" and "8.9").
+std::string BestText(float meters) {
+  char buf[32];
+  const double tenths = std::floor(std::clamp(static_cast<double>(meters), 0.0, 1e9) * 10);
+  std::snprintf(buf, sizeof buf, "%.1f", tenths / 10);
+  return buf;
+}
 }  // namespace
 
 void UI_endlessResult::OnCreate() {
@@ -56,13 +69,20 @@ void UI_endlessResult::SetData(float _currentRecord, bool _canRevive, bool _isNe
     }
   User().lastInfinifyRecord = height;
   rewardgold = recordmeter / 10 * 10;
+  // A cup that bounced back up after a payment ends higher than it was paid for: the gold
+  // shown is never less than what the run paid.
+  if (GameControl* gc = GameControl::_instance)
+    if (gc->isInfiniteMode) {
+      const int64_t paid = int64_t{gc->lastRewardedMeter} * 10;
+      rewardgold = static_cast<int>(std::clamp<int64_t>(paid, rewardgold, INT32_MAX));
+    }
   if (SocialControl* social = SocialControl::_instance) {
     const std::string best = FormatGeneral(User().infinityRecord);
     social->LogAttribution("InfinitMode", "Record", best);
     social->LogAnalytics("InfinitMode", "Record", best, true);
   }
   if (UIText* t = goldText.Get()) t->text = std::to_string(rewardgold);
-  if (UIText* t = bestText.Get()) t->text = "best " + FormatF1(User().infinityRecord) + "m";
+  if (UIText* t = bestText.Get()) t->text = "best " + BestText(User().infinityRecord) + "m";
   if (rewardgold <= 0 && golds) golds->SetActive(false);
   if (!_canRevive && revive) revive->SetActive(false);
 }

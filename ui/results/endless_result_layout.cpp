@@ -73,9 +73,9 @@ void BuildGold(GameObject* frame, UI_endlessResult* er) {
   GameObject* group = Box(frame, "Golds", kTop, {0, -820}, {820, 130});
   er->golds = group;
   ImageBox(group, "Coin", kCenter, {-170, 0}, {104, 104}, hudart::Icon("coin", 104));
-  UIText* plus = Text(group, "Plus", kCenter, {-85, 2}, {60, 110}, "+", 76, Color::Bytes(240, 160, 20));
+  UIText* plus = Text(group, "Plus", kCenter, {-75, 2}, {60, 110}, "+", 76, Color::Bytes(240, 160, 20));
   plus->alignment = TextAnchor::MiddleCenter;
-  UIText* gold = Text(group, "GoldText", kCenter, {120, 2}, {300, 120}, "0", 84, Color::Bytes(240, 160, 20));
+  UIText* gold = Text(group, "GoldText", kCenter, {105, 2}, {300, 120}, "0", 84, Color::Bytes(240, 160, 20));
   gold->alignment = TextAnchor::MiddleLeft;
   er->goldText = gold;
 }
@@ -87,7 +87,7 @@ void BuildButtons(GameObject* frame, UI_endlessResult* er) {
   PushButton(frame, "Back", kBottom, {-250, 150}, {190, 190}, hc::kBlueTop, hc::kBlueBottom, "home", "", 0,
              OnScreen(er, &UI_endlessResult::Out));
   PushButton(frame, "NewRun", kBottom, {110, 150}, {500, 190}, hc::kGreenTop, hc::kGreenBottom, "replay", "NEW RUN",
-             70, OnScreen(er, &UI_endlessResult::ReplayFromFirst));
+             56, OnScreen(er, &UI_endlessResult::ReplayFromFirst));
 }
 
 }  // namespace
@@ -110,7 +110,8 @@ Template MakeEndlessResultTemplate() {
             if (UIText* best = er->bestText.Get()) best->text.clear();
             GameObject* frame = &parts.card->gameObject();
 
-            er->myGold = BuildGoldTotal(root);
+            // Over the HUD's endless gold, in the top right corner.
+            er->myGold = BuildGoldTotal(root, kTopRight, {-260, -110});
             BackTakes(root, OnScreen(er, &UI_endlessResult::Out));
 
             BuildDepth(frame, er);

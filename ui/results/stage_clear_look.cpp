@@ -76,9 +76,9 @@ void KeepAdsClear(GameObject& root, Vec2 centre, Vec2 size) {
       ->AddComponent<AdKeepClear>();
 }
 
-UIText* BuildGoldTotal(GameObject& root) {
+UIText* BuildGoldTotal(GameObject& root, Vec2 anchor, Vec2 at) {
   using namespace widgets;
-  RoundedImage* pill = Panel(&root, "MyGold", kTop, {0, -108}, {460, 120}, Color::Bytes(40, 52, 88),
+  RoundedImage* pill = Panel(&root, "MyGold", anchor, at, {460, 120}, Color::Bytes(40, 52, 88),
                              Color::Bytes(26, 36, 66), 60);
   pill->outline = Color{1, 1, 1, 0.16f};
   pill->outlineWidth = 4;

@@ -60,9 +60,9 @@ ResultCard BuildResultCard(GameObject& root, const ResultCardLook& look);
 // units of the screen's root), so Retry, Next and Home are never under an ad.
 void KeepAdsClear(GameObject& root, Vec2 centre, Vec2 size);
 
-// The player's gold total in a pill at the top edge of a result screen, over the HUD's stage
-// title; returns its number.
-UIText* BuildGoldTotal(GameObject& root);
+// The player's gold total in a pill at the top edge of a result screen (by default in the
+// middle, over the HUD's stage title); returns its number.
+UIText* BuildGoldTotal(GameObject& root, Vec2 anchor = {0.5f, 1}, Vec2 at = {0, -108});
 
 namespace resultart {
 
