@@ -1,6 +1,7 @@
 // The program's own main scene over a fresh store in a folder of its own, headless: what the
 // end-to-end tests and the stage frame benchmark play.
 #pragma once
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,9 +14,11 @@
 #include "engine/platform/input.h"
 #include "engine/platform/kv_store.h"
 #include "engine/render/camera.h"
+#include "engine/render/canvas.h"
 #include "engine/render/render_service.h"
 #include "game/camera_control.h"
 #include "services/social_control.h"
+#include "ui/hud/ui_control.h"
 
 namespace bf {
 
@@ -50,6 +53,26 @@ struct RealGame {
     std::filesystem::remove_all(dir, ec);
   }
   void Frame() { scene->Tick(kFrame); }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
+  }
+  // The frame as the software renderer draws it, into a PNG file (says which, for tools).
+  bool Shot(const std::string& path) {
+    RenderService& render = scene->GetService<RenderService>();
+    Canvas canvas(render.screenWidth(), render.screenHeight());
+    render.Render(canvas);
+    const bool ok = SavePng(canvas.image(), path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
+    return ok;
+  }
+  // The topmost screen on the HUD's popup layer that has a T.
+  template <class T>
+  static T* TopPopup() {
+    GameObject* popups = UIControl::_instance ? UIControl::_instance->popupParent.Get() : nullptr;
+    for (size_t i = popups ? popups->childCount() : 0; i-- > 0;)
+      if (auto* c = popups->GetChild(i)->GetComponent<T>()) return c;
+    return nullptr;
+  }
   Input& input() { return scene->GetService<Input>(); }
   // A finger event at a world point, as the camera sees it now.
   void Push(PointerEvent::Kind kind, Vec2 world) {

@@ -27,9 +27,6 @@ struct Shots : RealGame {
     DataControl::USER_DATA.lastInfinifyRecord = 41.5f;
     Frame();
   }
-  void Seconds(float s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
-  }
   static GameControl& gc() { return *GameControl::_instance; }
   // A run brought back at its checkpoint 55 m down, with 50 m paid (what a revive does).
   void PickUpAt(float top) {
@@ -49,22 +46,9 @@ struct Shots : RealGame {
     cup->gameObject().transform.SetPosition({3.5f, at.y});
     Seconds(0.6f);
   }
-  bool Save(const std::string& path) {
-    RenderService& render = scene->GetService<RenderService>();
-    Canvas canvas(render.screenWidth(), render.screenHeight());
-    render.Render(canvas);
-    const bool ok = SavePng(canvas.image(), path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-    return ok;
-  }
 };
 
-UI_endlessResult* OpenResult() {
-  GameObject* popups = UIControl::_instance->popupParent.Get();
-  for (size_t i = popups->childCount(); i-- > 0;)
-    if (auto* r = popups->GetChild(i)->GetComponent<UI_endlessResult>()) return r;
-  return nullptr;
-}
+UI_endlessResult* OpenResult() { return RealGame::TopPopup<UI_endlessResult>(); }
 
 }  // namespace
 
@@ -79,11 +63,11 @@ int main(int argc, char** argv) {
     const int coins = DataControl::USER_DATA.coins;
     for (int f = 0; f < 60 * 60 && DataControl::USER_DATA.coins == coins && !Shots::gc().isGameover; ++f) bot.Frame();
     g.Seconds(0.4f);  // the gold has counted up
-    ok &= g.Save(out + "/run_60m.png");
+    ok &= g.Shot(out + "/run_60m.png");
     // The run ends: a new best, with the revive offered.
     if (!Shots::gc().isGameover) g.Lose();
     g.Seconds(1.2f);
-    ok &= OpenResult() != nullptr && g.Save(out + "/result_new_best_revive.png");
+    ok &= OpenResult() != nullptr && g.Shot(out + "/result_new_best_revive.png");
   }
   {
     Shots g(120);
@@ -92,7 +76,7 @@ int main(int argc, char** argv) {
     g.Seconds(1.5f);
     g.Lose();
     g.Seconds(1.2f);
-    ok &= OpenResult() != nullptr && g.Save(out + "/result_no_revive.png");
+    ok &= OpenResult() != nullptr && g.Shot(out + "/result_no_revive.png");
   }
   return ok ? 0 : 1;
 }

@@ -25,9 +25,6 @@ namespace {
 struct Shots : RealGame {
   Shots() : RealGame("results-shots") { scene->GetService<RenderService>().SetScreenSize(1080, 1920); }
 
-  void Seconds(float s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
-  }
   // Plays stage `index` from the record's last-tried one with these taps until its result.
   bool Play(int index, const std::vector<StageTap>& taps) {
     UIControl& ui = *UIControl::_instance;
@@ -49,22 +46,9 @@ struct Shots : RealGame {
     }
     return false;
   }
-  bool Save(const std::string& path) {
-    RenderService& render = scene->GetService<RenderService>();
-    Canvas canvas(render.screenWidth(), render.screenHeight());
-    render.Render(canvas);
-    const bool ok = SavePng(canvas.image(), path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-    return ok;
-  }
 };
 
-UI_stageClear* OpenClear() {
-  GameObject* popups = UIControl::_instance->popupParent.Get();
-  for (size_t i = popups->childCount(); i-- > 0;)
-    if (auto* c = popups->GetChild(i)->GetComponent<UI_stageClear>()) return c;
-  return nullptr;
-}
+UI_stageClear* OpenClear() { return RealGame::TopPopup<UI_stageClear>(); }
 
 }  // namespace
 
@@ -80,7 +64,7 @@ int main(int argc, char** argv) {
     ok &= g.Play(0, solutions.at(0).taps);
     // The second star is in, the third on its way, confetti in the air.
     g.Seconds(0.5f + 0.55f);
-    ok &= g.Save(out + "/results_clear.png");
+    ok &= g.Shot(out + "/results_clear.png");
     UI_stageClear* clear = OpenClear();
     g.Seconds(1.6f);
     if (clear) clear->CloseFreeGift();
@@ -90,7 +74,7 @@ int main(int argc, char** argv) {
     // Stage 2: three stars for the first time bring a cup or face offer.
     ok &= g.Play(1, solutions.at(1).taps);
     g.Seconds(0.5f + 5.5f);
-    ok &= g.Save(out + "/results_clear_offer.png");
+    ok &= g.Shot(out + "/results_clear_offer.png");
   }
   {
     Shots g;
@@ -98,7 +82,7 @@ int main(int argc, char** argv) {
     UIControl::_instance->NextGame();
     ok &= g.Play(5, {{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}});  // stage 6, the wrong order
     g.Seconds(0.5f + 1.6f);
-    ok &= g.Save(out + "/results_failed.png");
+    ok &= g.Shot(out + "/results_failed.png");
   }
   return ok ? 0 : 1;
 }
