@@ -204,6 +204,9 @@ void CupScript::CheckParticles() {
 }
 
 void CupScript::OnCollisionEnter(const Collision& c) {
+  // A hard landing is heard: the liquid slaps against the walls.
+  const Vec2 v = c.relativeVelocity;
+  if (v.x * v.x + v.y * v.y > kHardLanding * kHardLanding) SoundControl::PlayFxSound("splash");
   if (!hasSatEffect || c.contacts.empty() || !effect.build) return;
   Scene& s = scene();
   GameObject* fx = s.Instantiate(effect, nullptr);

@@ -38,6 +38,7 @@ class CupScript : public Copyable<CupScript> {
   static constexpr float kFallFastSpeed = -4.0f;
   static constexpr float kSideLimit = 2.92f;
   static constexpr float kLookAhead = 5.0f;
+  static constexpr float kHardLanding = 3.0f;  // metres a second of impact: the splash is heard
 
   // Authored.
   Ref<FluidEmitter> emitter;

@@ -17,6 +17,7 @@
 #include "engine/render/sprite.h"
 #include "game/camera_control.h"
 #include "game/sound_control.h"
+#include "game/tap_feedback.h"
 #include "game/stage_control.h"
 #include "game/stage_object_setter.h"
 #include "game/stage_space.h"
@@ -120,6 +121,7 @@ void GameControl::GameStart() {
   }
   isGamePlayable = true;
   gamestartTimer = kStartLock;
+  lockTapDown_ = false;
   const std::string stage = std::to_string(Record().lastTryStage);
   if (SocialControl* social = SocialControl::_instance) {
     social->LogAttribution("Stagestay", "StageNumber", stage);
@@ -141,6 +143,17 @@ void GameControl::SetTouchEffect(Vec3 position) {
 void GameControl::Update() {
   if (gamestartTimer > 0) {
     gamestartTimer -= scene().time.deltaTime;
+    // A tap while play settles in is counted, so the HUD can answer it (not the one that
+    // started play: it went down before).
+    const Input& input = scene().GetService<Input>();
+    if (isGamePlayable && input.touchCount() > 0) {
+      const TouchPhase phase = input.GetTouch(0).phase;
+      if (phase == TouchPhase::Began) lockTapDown_ = true;
+      if (phase == TouchPhase::Ended && lockTapDown_) {
+        ++earlyTaps;
+        lockTapDown_ = false;
+      }
+    }
     return;
   }
   if (!isGamePlayable) return;
@@ -155,10 +168,20 @@ void GameControl::HandleTap() {
   const Input& input = scene().GetService<Input>();
   Vec2 point = cam->ScreenToWorldPoint(input.mousePosition());
   Collider2D* hit = Physics2D::OverlapCircle(point, kTapRadius, LayerMask::GetMask("OBJ_BREAKABLE"));
-  if (!hit) return;
+  if (!hit) {
+    // What stays answers too, so the player learns it stays.
+    if (Collider2D* stays = Physics2D::OverlapCircle(point, kTapRadius, LayerMask::GetMask("OBJ_UNBREAKABLE"))) {
+      ShakePiece(stays->gameObject());
+      SoundControl::PlayFxSound("thud");
+      ++unbreakableTaps;
+    }
+    return;
+  }
   GameObject& obj = hit->gameObject();
   SetTouchEffect({point.x, point.y, WorldZ(obj) - 1});
+  SpawnBreakDebris(scene(), obj, point);
   SoundControl::PlayFxSound("break");
+  ++breaks;
   if (auto* setter = obj.GetComponent<StageObjectSetter>()) setter->Kill();
 }
 

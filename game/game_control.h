@@ -69,6 +69,9 @@ class GameControl : public Copyable<GameControl> {
     int minimum = 0;  // the stage's minimum
   };
   Loss lastLoss;
+  // Taps of this run the HUD answers: lifted while taps were still locked, on a piece that
+  // stays, and breaks.
+  int earlyTaps = 0, unbreakableTaps = 0, breaks = 0;
 
   RoutineHandle evalStage;
   RoutineHandle bannerWaiter;
@@ -116,6 +119,7 @@ class GameControl : public Copyable<GameControl> {
   static constexpr int kInfiniteMinWater = 10;
 
  private:
+  bool lockTapDown_ = false;
   void HandleTap();
   void ReportResult(int stage, bool won);
   void ClearStageParent();

@@ -28,8 +28,12 @@ class SoundControl : public Copyable<SoundControl> {
   std::vector<Audios> clips;
   std::unordered_map<std::string, Audios> clipDic;
   std::vector<Ref<AudioSource>> fxSourceChannels;
+  // The calm loop under play (also in `audios`, so the sound setting silences it).
+  Ref<AudioSource> music;
+  static constexpr float kMusicVolume = 0.45f;
 
   void OnCreate() override;
+  void OnStart() override;
   void OnDestroy() override;
   void RemapRefs(const RefRemap& m) override;
 
@@ -41,9 +45,12 @@ class SoundControl : public Copyable<SoundControl> {
   void SetMuted(bool muted);
 };
 
-// The scene's sound controller as the game authors it: "break" on channel 0 and "bottom" on
-// channel 1 (synthesised), each channel a child "FxChannelN" of the new "SoundControl"
-// object, and every source listed in `audios`.
+// The scene's sound controller as the game authors it, every clip from the synthesiser:
+// "break" on channel 0 and "bottom" on channel 1, then "thud" (a tap on what stays), "click"
+// (buttons), "star1" to "star3" (the stars of a clear, one channel each so they ring
+// together), "win" and "lose" (the jingles of a result), "coin" and "splash" (a hard
+// landing); each channel a child "FxChannelN", the looping "Music" beside them, and every
+// source listed in `audios`.
 SoundControl* AddSoundControl(GameObject& root);
 
 }  // namespace bf

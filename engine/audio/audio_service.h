@@ -33,6 +33,8 @@ class AudioService : public Service {
   // Opens the output if that has not been tried yet; returns what it got.
   Output Open();
   Output output() const { return output_; }
+  // Configured for a headless run: nothing is ever heard.
+  bool headless() const { return headless_; }
 
   // Loads a WAV or OGG file; null (and one stderr line) when it cannot be read.
   std::shared_ptr<AudioClip> LoadClip(const std::string& path);

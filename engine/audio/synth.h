@@ -32,5 +32,20 @@ std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector
 // Ready recipes: a brittle crack (an obstacle breaking) and a soft knock (a cup touching down).
 std::vector<SynthLayer> CrackRecipe();
 std::vector<SynthLayer> KnockRecipe();
+// A dull thud (a tap on what does not break), a soft click (a button), a bell-like chime
+// that rises with `step` (0, 1, 2: the stars one by one), a bright coin, a splash of water
+// (a hard landing), and two short jingles: the win rising, the loss falling.
+std::vector<SynthLayer> ThudRecipe();
+std::vector<SynthLayer> ClickRecipe();
+std::vector<SynthLayer> ChimeRecipe(int step);
+std::vector<SynthLayer> CoinRecipe();
+std::vector<SynthLayer> SplashRecipe();
+std::vector<SynthLayer> WinJingleRecipe();
+std::vector<SynthLayer> LoseJingleRecipe();
+// A calm loop of `bars` bars at `bpm` (four beats each): soft pads under a slow pentatonic
+// line. Its length is exactly the bars, and every note ends inside it, so it loops clean.
+std::vector<SynthLayer> CalmLoopRecipe(int bars = 4, float bpm = 76);
+// The loop's length in seconds.
+float CalmLoopSeconds(int bars = 4, float bpm = 76);
 
 }  // namespace bf

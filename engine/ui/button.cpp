@@ -30,6 +30,7 @@ void Button::Click() {
   if (!interactable || !IsActiveAndEnabled() || !GroupsAllowInteraction(gameObject())) return;
   // A listener may destroy the button or change the list: run a copy.
   auto listeners = onClick;
+  if (clickSound) clickSound();
   for (auto& f : listeners)
     if (f) f();
 }

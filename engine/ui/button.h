@@ -27,6 +27,9 @@ class Button : public Copyable<Button>,
   // Run in order on every click. A copied button copies them as they are.
   std::vector<std::function<void()>> onClick;
 
+  // Heard on every click of every button before its listeners (the game's click sound).
+  static inline std::function<void()> clickSound;
+
   void AddListener(std::function<void()> f) { onClick.push_back(std::move(f)); }
   void RemoveAllListeners() { onClick.clear(); }
   // Runs the listeners as a tap would (when interactable).

@@ -225,6 +225,36 @@ TEST(Synth, RecipesMakeShortAudibleCleanDeterministicClips) {
   }
 }
 
+// The game's effects and its music come from the synthesiser: short and audible, never
+// clipped, the same each time; the loop lasts exactly its bars and ends as quietly as it starts.
+TEST(Synth, TheGameSoundsAndTheCalmLoop) {
+  const std::pair<const char*, std::vector<SynthLayer>> effects[] = {
+      {"thud", ThudRecipe()},          {"click", ClickRecipe()},         {"star1", ChimeRecipe(0)},
+      {"star3", ChimeRecipe(2)},       {"coin", CoinRecipe()},           {"splash", SplashRecipe()},
+      {"win", WinJingleRecipe()},      {"lose", LoseJingleRecipe()}};
+  for (const auto& [name, recipe] : effects) {
+    auto clip = Synthesize(name, recipe, 3);
+    EXPECT_GT(clip->length(), 0.04) << name;
+    EXPECT_LT(clip->length(), 1.5) << name;
+    int peak = 0;
+    for (int16_t v : clip->samples()) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 32767 / 20) << name << " is heard";
+    EXPECT_LE(peak, 32767 * 9 / 10 + 1) << name;
+    EXPECT_EQ(Synthesize(name, recipe, 3)->samples(), clip->samples()) << name;
+  }
+  EXPECT_NE(Synthesize("a", ChimeRecipe(0))->samples(), Synthesize("b", ChimeRecipe(2))->samples())
+      << "each star rings higher";
+  auto loop = Synthesize("calm loop", CalmLoopRecipe(4, 76));
+  EXPECT_NEAR(loop->length(), CalmLoopSeconds(4, 76), 1.0 / AudioClip::kRate + 1e-6);
+  const auto& s = loop->samples();
+  const size_t edge = AudioClip::kRate / 100;  // 10 ms at each end
+  int end = 0, middle = 0;
+  for (size_t i = 0; i < edge * 2; ++i) end = std::max(end, std::abs(int(s[s.size() - 1 - i])));
+  for (int16_t v : s) middle = std::max(middle, std::abs(static_cast<int>(v)));
+  EXPECT_LT(end, middle / 4) << "the loop has died away when it starts again";
+  EXPECT_LT(std::abs(int(s[0])), 200) << "and it starts from silence: the seam does not click";
+}
+
 TEST(Synth, LayersStartAtTheirDelayAndPeaksAreScaledNotClipped) {
   auto clip = Synthesize("two", {{.delay = 0.1f, .duration = 0.1f, .gain = 1.0f, .decay = 10},
                                  {.duration = 0.05f, .gain = 0.0f}});

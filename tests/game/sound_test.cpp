@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/audio/audio_service.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
@@ -32,10 +35,21 @@ struct SoundScene {
 TEST(Sound, RegistryNamesEachClipAndItsChannel) {
   SoundScene s;
   ASSERT_EQ(SoundControl::_instance, s.sound);
-  ASSERT_EQ(s.sound->clipDic.size(), 2u);
-  EXPECT_EQ(s.sound->clipDic.at("break").channel, 0);
-  EXPECT_EQ(s.sound->clipDic.at("bottom").channel, 1);
+  const std::pair<const char*, int> named[] = {{"break", 0}, {"bottom", 1}, {"thud", 2},  {"click", 3},
+                                               {"star1", 4}, {"star2", 5},  {"star3", 6}, {"win", 7},
+                                               {"lose", 7},  {"coin", 8},   {"splash", 9}};
+  ASSERT_EQ(s.sound->clipDic.size(), std::size(named));
+  for (auto [name, channel] : named) {
+    ASSERT_TRUE(s.sound->clipDic.count(name)) << name;
+    EXPECT_EQ(s.sound->clipDic.at(name).channel, channel) << name;
+    EXPECT_GT(s.sound->clipDic.at(name).clip->length(), 0.04) << name;
+    EXPECT_LT(s.sound->clipDic.at(name).clip->length(), 1.5) << name << ": effects stay short";
+  }
   EXPECT_GT(s.sound->clipDic.at("break").clip->length(), 0.05);
+  // The music loops under play, and the sound setting reaches it too.
+  ASSERT_TRUE(s.sound->music);
+  EXPECT_TRUE(s.sound->music->loop);
+  EXPECT_NE(std::find(s.sound->audios.begin(), s.sound->audios.end(), s.sound->music), s.sound->audios.end());
 }
 
 TEST(Sound, StartsSilentAndTheSettingMutesEverySource) {

@@ -16,6 +16,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/collection/collection.h"
 #include "ui/results/gift_box.h"
+#include "ui/hud/play_hints.h"
 #include "ui/hud/quit_prompt.h"
 #include "ui/hud/screen_fit.h"
 #include "ui/hud/stage_list.h"
@@ -55,6 +56,47 @@ UIImage* OptionButton(GameObject* group, const std::string& name, const std::str
 }
 
 // ---- in-play HUD ------------------------------------------------------------------------------
+
+// What teaches the stage while it plays (play_hints.h): the hand, the new-piece line, the
+// tap lock's bar, the goal arrow; the replay button they pulse.
+void BuildHints(GameObject* gui, GameObject* replay) {
+  GameObject* layer = Stretch(gui, "Hints");
+  auto* hints = layer->AddComponent<UI_playHints>();
+  hints->replayButton = replay;
+
+  RoundedImage* intro = Panel(layer, "Intro", kTop, {0, -660}, {980, 150}, hc::kPanel, hc::kPanel, 40);
+  intro->raycastTarget = false;
+  UIText* line = Text(&intro->gameObject(), "Line", kCenter, {0, 0}, {950, 140}, "", 40);
+  line->wrap = true;
+  hints->intro = &intro->gameObject();
+  hints->introText = line;
+  intro->gameObject().SetActive(false);
+
+  RoundedImage* ready = Panel(layer, "Ready", kTop, {0, -510}, {520, 96}, hc::kPanel, hc::kPanel, 48);
+  ready->raycastTarget = false;
+  GameObject* r = &ready->gameObject();
+  UIImage* fill = ImageBox(r, "Fill", kCenter, {0, 0}, {500, 76}, hudart::Pill("ready-fill", 500, 76, hc::kGreenTop,
+                                                                               hc::kGreenBottom, 38));
+  fill->type = ImageType::Filled;
+  fill->fillMethod = FillMethod::Horizontal;
+  fill->fillAmount = 0;
+  fill->raycastTarget = false;
+  hints->readyFill = fill;
+  hints->readyText = Text(r, "Text", kCenter, {0, 0}, {500, 80}, "get ready...", 46);
+  hints->ready = r;
+  r->SetActive(false);
+
+  UIImage* hand = ImageBox(layer, "Hand", kBottomLeft, {0, 0}, {150, 150}, hudart::Icon("hand", 160));
+  hand->raycastTarget = false;
+  hand->rectTransform()->pivot = {0.47f, 0.96f};  // the fingertip
+  hints->hand = hand->rectTransform();
+  hand->gameObject().SetActive(false);
+
+  UIImage* arrow = ImageBox(layer, "GoalArrow", kBottomLeft, {0, 0}, {110, 110}, hudart::Icon("arrow", 128), hc::kGold);
+  arrow->raycastTarget = false;
+  hints->goalArrow = arrow->rectTransform();
+  arrow->gameObject().SetActive(false);
+}
 
 void BuildIngame(GameObject* gui, UIControl* ui) {
   // Options, top left: the group first so it slides out from under its button.
@@ -135,6 +177,8 @@ void BuildIngame(GameObject* gui, UIControl* ui) {
   ui->goldIngameText = goldText;
   g->SetActive(false);
   ui->infiniteModeHeight.label = Text(gui, "EndlessHeight", kTop, {0, -250}, {700, 150}, "", 120, hc::kInk.WithAlpha(0.85f));
+
+  BuildHints(gui, &replay->gameObject());
 
   // The developer gravity read-out (its slider is not part of the shipped layout).
   UIText* grav = Text(gui, "Gravity", kBottomLeft, {130, 40}, {220, 44}, "", 30, Color{1, 1, 1, 0.6f}, false);

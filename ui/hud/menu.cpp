@@ -299,6 +299,7 @@ void UIControl::ShowNext(bool _isKeyEarned, bool _videoChance, int _starEarned, 
   Entry e(*this, "ShowNext(" + Flag(_isKeyEarned) + "," + Flag(_videoChance) + "," + std::to_string(_starEarned) + "," +
                      std::to_string(_oldstar) + ")");
   GameObject* screen = OpenPopup(stageClear);
+  SoundControl::PlayFxSound("win");
   UI_stageClear* clear = screen ? screen->GetComponent<UI_stageClear>() : nullptr;
   if (!clear) return;
   if (_oldstar <= 0 && _videoChance) clear->SetVideoChance();
@@ -317,6 +318,7 @@ void UIControl::ShowNext(bool _isKeyEarned, bool _videoChance, int _starEarned, 
 
 void UIControl::ShowRestart() {
   Entry e(*this, "ShowRestart()");
+  SoundControl::PlayFxSound("lose");
   OpenPopup(stageFailed);
 }
 
@@ -325,6 +327,7 @@ void UIControl::OpenInfiniteResult(float _currentdist, bool _isNewRecord) {
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(_currentdist));
   Entry e(*this, std::string("OpenInfiniteResult(") + buf + "," + Flag(_isNewRecord) + ")");
   GameObject* screen = OpenPopup(infinitePage);
+  SoundControl::PlayFxSound(_isNewRecord ? "win" : "lose");
   if (!screen) return;
   screen->SetParent(popupParent.Get(), false);
   GameControl* gc = GameControl::_instance;

@@ -14,6 +14,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/game_control.h"
+#include "game/sound_control.h"
 #include "data/resource_control.h"
 
 namespace bf {
@@ -242,6 +243,7 @@ void UIControl::SetStageNameToInfinite(const std::string& _name) {
 void UIControl::RefreshUserGold() {
   Entry e(*this, "RefreshUserGold()");
   if (goldIngameText) TweenText(goldIngameText.Get(), std::to_string(User().coins), kGoldTime);
+  SoundControl::PlayFxSound("coin");
   if (DataControl* data = DataControl::_instance) data->WriteUserData();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/game_control.h"
+#include "game/sound_control.h"
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
 #include "ui/results/gift_box.h"
@@ -217,6 +218,7 @@ void UI_stageClear::RevealStar(int i) {
   if (!star) return;
   TweenScale(star, 1.0f, kStarGrowTime).SetEase(Ease::OutBack);
   TweenColor(star, ResourceControl::colorWhiteFull, kStarFadeTime);
+  SoundControl::PlayFxSound("star" + std::to_string(i + 1));  // each star a step higher
 
   Random& random = scene().random;
   const Vec2 at = star->gameObject().transform.position();
@@ -377,6 +379,7 @@ Routine UI_stageClear::RunGold() {
             .SetEase(Ease::OutQuad)
             .OnComplete([c = Ref<UIImage>(icon)] {
               if (c) c->color = ResourceControl::colorWhiteZero;
+              SoundControl::PlayFxSound("coin");  // as each coin lands in the total
             });
       }
       ++index;

@@ -1,0 +1,199 @@
+// The stage teaches itself and answers every tap: the hand on stage 1, a line for each new
+// kind of piece once per record, the tap lock's bar, the shake of what stays and the debris
+// of what breaks, the replay button pulsing over a stuck cup, the arrow to a goal off screen.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.h"
+#include "engine/platform/kv_store.h"
+#include "engine/render/camera.h"
+#include "game/camera_control.h"
+#include "game/sound_control.h"
+#include "game/stage_builder.h"
+#include "game/stage_file.h"
+#include "game/tap_feedback.h"
+#include "tests/hud/hud_scene.h"
+#include "ui/hud/play_hints.h"
+
+namespace bf {
+namespace {
+
+using testhud::HudScene;
+
+// A stage of one piece under the cup (its flags as given), the goal `drop` metres below.
+Template OnePieceStage(const std::string& flags, float drop = 2.2f, const std::string& extra = "") {
+  const std::string text = R"({"stageName": "1", "minWater": 15, "star1water": 40, "star2water": 70, "star3water": 90,
+    "cup": {"position": [0, 0.25]},
+    "goal": {"position": [0, -)" + std::to_string(drop) + R"(], "goalPoint": [0, -)" + std::to_string(drop + 0.1f) +
+                           R"(], "shape": {"type": "box", "size": [3.2, 0.3]}},
+    "objects": [{"name": "Plank", "position": [0, 0], "shape": {"type": "box", "size": [2.4, 0.3]},
+                 "flags": {)" + flags + R"(}})" + extra + R"(]})";
+  return MakeStageTemplate(ParseStageText(text, "made-up", 0));
+}
+
+struct HintScene {
+  HudScene h;
+  explicit HintScene(Template stage, int lastTry = 0, std::function<void(UserData&)> more = {})
+      : h(3, 1080, 1920, [lastTry, more](UserData& u) {
+          u.lastTryStage = lastTry;
+          if (more) more(u);
+        }) {
+    h.res->stageList[lastTry] = std::move(stage);
+    h.Frames(1);
+  }
+  UI_playHints& hints() { return *h.hud.canvas->GetComponentInChildren<UI_playHints>(true); }
+  GameControl& gc() { return *h.play.game; }
+  void Play() {
+    PlayLastTriedStage();
+    h.Frames(1);
+  }
+  float ReplayScale() { return hints().replayButton->transform.localScale.x; }
+  void TapWorld(Vec2 p) { h.Tap(CameraControl::mainCamera->WorldToScreenPoint(p)); }
+};
+
+TEST(PlayHints, AStuckCupMakesTheReplayButtonPulseAfterThreeSeconds) {
+  // Nothing to break: the cup sleeps on metal above the goal.
+  HintScene s(OnePieceStage(R"("isFixedObject": true, "isUnbreakable": true)"));
+  s.Play();
+  float most = 1;
+  for (int f = 0; f < 60 * 3; ++f) {  // the lock, then the cup falls asleep: no pulse yet
+    s.h.Frames(1);
+    most = std::max(most, s.ReplayScale());
+  }
+  EXPECT_FALSE(s.hints().stuckPulse());
+  EXPECT_FLOAT_EQ(most, 1) << "three seconds have not gone by asleep";
+  for (int f = 0; f < 60 * 2; ++f) {
+    s.h.Frames(1);
+    most = std::max(most, s.ReplayScale());
+  }
+  EXPECT_TRUE(s.hints().stuckPulse());
+  EXPECT_GT(most, 1.08f) << "the replay button pulses";
+  // Leaving ends it.
+  s.h.ui().Out();
+  s.h.Frames(2);
+  EXPECT_FALSE(s.hints().stuckPulse());
+  EXPECT_FLOAT_EQ(s.ReplayScale(), 1);
+}
+
+TEST(PlayHints, ACupWaitingForItsFirstTapIsNotStuck) {
+  HintScene s(OnePieceStage(R"("isFixedObject": true)"), 1);
+  s.Play();
+  s.h.Seconds(6);
+  EXPECT_FALSE(s.hints().stuckPulse()) << "the piece under it is still there to break";
+  EXPECT_FLOAT_EQ(s.ReplayScale(), 1);
+}
+
+TEST(PlayHints, StageOneShowsTheHandOnceTapsCountUntilItsPieceBreaks) {
+  for (bool wonBefore : {false, true}) {
+    HintScene s(OnePieceStage(R"("isFixedObject": true)"), 0, [wonBefore](UserData& u) {
+      if (wonBefore) u.AddProgress(0, 2);
+    });
+    s.Play();
+    s.h.Seconds(0.5f);
+    EXPECT_FALSE(s.hints().handShown()) << "taps do not count yet";
+    s.h.Seconds(0.8f);
+    EXPECT_EQ(s.hints().handShown(), !wonBefore);
+    if (wonBefore) continue;
+    // The fingertip is on the piece.
+    const Vec2 plank = CameraControl::mainCamera->WorldToScreenPoint({0, 0});
+    const Vec2 tip = s.hints().hand->gameObject().transform.position();
+    EXPECT_NEAR(tip.x, plank.x, 2);
+    EXPECT_NEAR(tip.y, plank.y, 40);
+    s.TapWorld({0.3f, 0});
+    s.h.Frames(2);
+    EXPECT_FALSE(s.hints().handShown()) << "the piece broke: the hand has taught it";
+  }
+}
+
+TEST(PlayHints, ANewKindOfPieceIsToldOncePerRecord) {
+  const std::string rope = R"(, {"name": "Hanger", "position": [1.5, 1], "shape": {"type": "box", "size": [0.3, 0.3]},
+                 "distanceJoint": {"fixedPoint": [1.5, 2], "anchor": [0, 0.15]}})";
+  HintScene s(OnePieceStage(R"("isFixedObject": true, "isUnbreakable": true)", 2.2f, rope));
+  EXPECT_EQ(UI_playHints::KindsIn(*s.h.scene->Instantiate(s.h.res->stageList[0])),
+            (std::vector<std::string>{"unbreakable", "rope"}));
+  s.Play();
+  s.h.Frames(2);
+  ASSERT_TRUE(s.hints().introShown());
+  EXPECT_EQ(s.hints().introText->text, UI_playHints::IntroLine("unbreakable") + "\n" + UI_playHints::IntroLine("rope"));
+  EXPECT_EQ(s.h.store->GetString(UI_playHints::kIntrosKey, ""), "unbreakable,rope");
+  s.h.Seconds(UI_playHints::kIntroTime + 0.2f);
+  EXPECT_FALSE(s.hints().introShown()) << "a few seconds, then it goes";
+  s.h.ui().Replay();
+  s.h.Frames(2);
+  EXPECT_FALSE(s.hints().introShown()) << "said once";
+  for (const char* kind : {"unbreakable", "floating", "rope", "balloon", "antigravity"})
+    EXPECT_FALSE(UI_playHints::IntroLine(kind).empty()) << kind;
+}
+
+TEST(PlayHints, TheTapLockIsShownAndAnEarlyTapIsAnswered) {
+  HintScene s(OnePieceStage(R"("isFixedObject": true)"), 1);
+  s.Play();
+  s.h.Frames(10);
+  ASSERT_TRUE(s.hints().ready->activeSelf());
+  EXPECT_EQ(s.hints().readyText->text, "get ready...");
+  const float before = s.hints().readyFill->fillAmount;
+  s.TapWorld({0.3f, 0});
+  EXPECT_EQ(s.gc().earlyTaps, 1);
+  EXPECT_EQ(s.hints().readyText->text, "wait for it...");
+  EXPECT_GT(s.hints().ready->transform.localScale.x, 1.0f) << "the bar jumps at the tap";
+  EXPECT_GT(s.hints().readyFill->fillAmount, before);
+  s.h.Seconds(1);
+  EXPECT_EQ(s.hints().readyText->text, "go!");
+  s.h.Seconds(0.8f);
+  EXPECT_FALSE(s.hints().ready->activeSelf());
+}
+
+TEST(TapFeedback, WhatStaysShakesWithAThudAndWhatBreaksThrowsOutDebris) {
+  const std::string metal = R"(, {"name": "Metal", "position": [0, -1.2], "shape": {"type": "box", "size": [1, 0.3]},
+                 "flags": {"isFixedObject": true, "isUnbreakable": true}})";
+  HintScene s(OnePieceStage(R"("isFixedObject": true)", 2.2f, metal), 1);
+  s.Play();
+  s.h.Seconds(1.2f);
+  SoundControl& sound = *SoundControl::_instance;
+  s.TapWorld({0.2f, -1.2f});
+  GameObject* piece = s.h.play.stageParent;
+  ASSERT_NE(piece, nullptr);
+  TapShake* shake = piece->GetComponentInChildren<TapShake>();
+  ASSERT_NE(shake, nullptr);
+  EXPECT_TRUE(shake->shaking());
+  EXPECT_TRUE(sound.fxSourceChannels[sound.clipDic.at("thud").channel]->isPlaying());
+  EXPECT_EQ(s.gc().unbreakableTaps, 1);
+  EXPECT_EQ(s.gc().breaks, 0);
+  s.h.Seconds(TapShake::kTime + 0.05f);
+  EXPECT_FALSE(shake->shaking());
+  EXPECT_EQ(shake->offset(), 0) << "back where it was";
+
+  s.TapWorld({0.3f, 0});
+  EXPECT_EQ(s.gc().breaks, 1);
+  EXPECT_TRUE(sound.fxSourceChannels[sound.clipDic.at("break").channel]->isPlaying());
+  GameObject* debris = s.h.scene->Find("BreakDebris");
+  ASSERT_NE(debris, nullptr);
+  EXPECT_EQ(debris->childCount(), static_cast<size_t>(kDebrisBits));
+  const Vec2 start = debris->GetChild(0)->transform.position();
+  s.h.Seconds(0.2f);
+  EXPECT_NE(debris->GetChild(0)->transform.position(), start) << "the bits fly";
+  EXPECT_LT(debris->GetChild(0)->GetComponent<ShapeRenderer>()->color.a, 1) << "and fade";
+  s.h.Seconds(0.7f);
+  EXPECT_EQ(s.h.scene->Find("BreakDebris"), nullptr) << "then they are gone";
+}
+
+TEST(PlayHints, AGoalBelowTheScreenIsPointedAtUntilItComesIntoView) {
+  HintScene s(OnePieceStage(R"("isFixedObject": true)", 14), 1);
+  s.Play();
+  s.h.Frames(2);
+  ASSERT_TRUE(s.hints().arrowShown());
+  const Vec2 at = s.hints().goalArrow->gameObject().transform.position();
+  EXPECT_LT(at.y, 1920 * 0.2f) << "at the bottom edge, towards the goal";
+  EXPECT_GT(at.y, 0);
+  s.h.Seconds(1.2f);
+  s.TapWorld({0.3f, 0});
+  for (int f = 0; f < 60 * 4 && s.hints().arrowShown(); ++f) s.h.Frames(1);
+  EXPECT_FALSE(s.hints().arrowShown()) << "the camera followed the cup down to the goal";
+
+  HintScene near(OnePieceStage(R"("isFixedObject": true)"), 1);
+  near.Play();
+  near.h.Frames(2);
+  EXPECT_FALSE(near.hints().arrowShown()) << "a goal in view needs no arrow";
+}
+
+}  // namespace
+}  // namespace bf
