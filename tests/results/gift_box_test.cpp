@@ -10,6 +10,7 @@
 #include "game/game_control.h"
 #include "game/stage_control.h"
 #include "tests/results/reward_fixture.h"
+#include "ui/kit/widgets.h"
 #include "ui/results/gift_box.h"
 
 namespace bf {
@@ -21,7 +22,8 @@ struct BoxFixture : RewardFixture {
   UI_giftBox* box = nullptr;
   std::vector<std::string> log;
 
-  explicit BoxFixture(int keys = 3, uint64_t seed = 5) : RewardFixture(seed) {
+  explicit BoxFixture(int keys = 3, uint64_t seed = 5, int width = 1080, int height = 1920)
+      : RewardFixture(seed, {}, width, height) {
     UI_giftBox::debugLog = [this](const std::string& line) { log.push_back(line); };
     user().keys = keys;
   }
@@ -137,6 +139,60 @@ TEST(GiftBoxGold, AGoldGiftShowsItsAmountAndTheGoldCountsUp) {
   EXPECT_TRUE(f.Gift(2)->targetImage->sprite == f.box->goldSprite);
   EXPECT_FLOAT_EQ(f.Gift(2)->targetImage->rectTransform()->anchoredPosition().y, 64);
   EXPECT_FALSE(f.Gift(2)->openAnim) << "the gift let go of its animation when the count began";
+}
+
+// The smallest screen rectangle holding a UI element.
+Rect ScreenRect(const GameObject& o) {
+  auto c = o.GetComponent<RectTransform>()->WorldCorners();
+  float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+  for (const Vec2& p : c) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST(GiftBoxGold, TheGoldHidesWhatLiesBeneathItOverTheStageListOrAStage) {
+  // Opened from a stage clear the box lies over the stage's title; from the stage list over
+  // its gold. Either way one gold total shows, solid, with nothing of the screen beneath
+  // showing through or beside it; the key panel is solid too.
+  struct Case {
+    const char* name;
+    int width, height;
+    bool overList;
+  };
+  for (const Case& c : {Case{"phone, stage list", 1080, 1920, true}, Case{"phone, stage", 1080, 1920, false},
+                        Case{"long phone, stage", 1080, 2340, false}, Case{"tablet, stage list", 768, 1024, true},
+                        Case{"tablet, stage", 768, 1024, false}}) {
+    SCOPED_TRACE(c.name);
+    BoxFixture f(3, 5, c.width, c.height);
+    if (!c.overList) {
+      f.h.ui().HideStageList();
+      f.h.ui().NextGame();
+    }
+    f.Open();
+    const GameObject* beneath = c.overList ? f.h.list().goldcount->gameObject().parent()
+                                           : f.h.ui().ingameGUI->Find("Title");
+    ASSERT_NE(beneath, nullptr);
+    ASSERT_TRUE(beneath->activeInHierarchy());
+    int shown = 0;
+    for (GameObject* o : {f.box->gameObject().Find("Gold"), f.box->gameObject().Find("MyGold")})
+      if (o && o->activeInHierarchy()) ++shown;
+    EXPECT_EQ(shown, 1);
+    const GameObject* pill = f.box->userGold->gameObject().parent();
+    ASSERT_TRUE(pill->activeInHierarchy());
+    const Rect over = ScreenRect(*pill), under = ScreenRect(*beneath);
+    EXPECT_LE(over.x, under.x);
+    EXPECT_LE(over.y, under.y);
+    EXPECT_GE(over.x + over.w, under.x + under.w);
+    EXPECT_GE(over.y + over.h, under.y + under.h);
+    // The gold and the keys are solid.
+    for (const GameObject* o : {pill, static_cast<const GameObject*>(&f.box->keys->gameObject())}) {
+      const auto* look = o->GetComponent<RoundedImage>();
+      ASSERT_NE(look, nullptr);
+      EXPECT_EQ(look->top.a, 1.0f) << o->name;
+      EXPECT_EQ(look->bottom.a, 1.0f) << o->name;
+    }
+  }
 }
 
 TEST(GiftBoxTaps, AQuickSecondTapOpensNothingAndSpendsNoKey) {

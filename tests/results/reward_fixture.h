@@ -37,8 +37,9 @@ struct RewardFixture {
   MemoryAttributionSdk* events = nullptr;
   bool blocked = false;  // the host screen's touch block
 
-  explicit RewardFixture(uint64_t seed = 5, std::function<void(UserData&)> setRecord = {})
-      : h(10, 1080, 1920, std::move(setRecord), seed) {
+  explicit RewardFixture(uint64_t seed = 5, std::function<void(UserData&)> setRecord = {}, int width = 1080,
+                         int height = 1920)
+      : h(10, width, height, std::move(setRecord), seed) {
     auto adSdk = std::make_unique<ScriptedAdSdk>();
     ads = adSdk.get();
     h.scene->GetService<AdService>().Install(std::move(adSdk));

@@ -43,6 +43,7 @@ void UI_giftBox::RemapRefs(const RefRemap& m) {
   outButton.Remap(m);
   gachaText.Remap(m);
   userGold.Remap(m);
+  userGoldOverStage.Remap(m);
 }
 
 void UI_giftButton::RemapRefs(const RefRemap& m) {
@@ -63,12 +64,23 @@ void UI_giftBox::OnCreate() {
     if (!CameraControl::isLongScreen) getToken->SetAnchoredY(kGetTokenY);
   }
   if (nextButton) nextButton->gameObject().transform.localScale = {0, 0};
+  PlaceGold();
   if (userGold) userGold->text = std::to_string(User().coins);
   for (size_t i = 0; i < buttonList.size(); ++i)
     if (UI_giftButton* b = buttonList[i].Get()) b->SetUp(this, static_cast<int>(i));
   if (gachaText) gachaText->text = waiting_ ? kWaitingHint : kOpenHint;
   if (outButton) outButton->SetActive(waiting_);
   RefreshKeys(false);
+}
+
+void UI_giftBox::PlaceGold() {
+  // The gold covers the gold of the stage list beneath, or else the title of the stage.
+  UIControl* ui = UIControl::_instance;
+  const bool overList = ui && ui->stageList && ui->stageList->activeInHierarchy();
+  Ref<UIText>& hidden = overList ? userGoldOverStage : userGold;
+  if (!hidden || !userGold || !userGoldOverStage) return;
+  if (GameObject* pill = hidden->gameObject().parent()) pill->SetActive(false);
+  if (!overList) userGold = userGoldOverStage;
 }
 
 void UI_giftBox::Update() {

@@ -48,7 +48,8 @@ class UI_giftBox : public Copyable<UI_giftBox> {
   Ref<RectTransform> nextButton;
   Ref<GameObject> outButton;
   Ref<UIText> gachaText;
-  Ref<UIText> userGold;
+  Ref<UIText> userGold;           // over the stage list's own gold
+  Ref<UIText> userGoldOverStage;  // where the result cards show it, when a stage lies beneath
   Sprite goldSprite;
 
   // Box state.
@@ -93,6 +94,7 @@ class UI_giftBox : public Copyable<UI_giftBox> {
 
  private:
   void Log(int turn, float t, const Reward& r) const;
+  void PlaceGold();
   bool waiting_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/kit/prize_art.h"
 #include "ui/kit/widgets.h"
 #include "ui/results/gift_box.h"
+#include "ui/results/stage_clear_look.h"
 
 namespace bf {
 
@@ -27,6 +28,8 @@ constexpr float kButtonsY = 300;    // the more-keys and next buttons on long sc
 constexpr Color kBoxTop = Color::Bytes(255, 112, 150);
 constexpr Color kBoxBottom = Color::Bytes(226, 52, 104);
 constexpr Color kBand = Color::Bytes(255, 214, 92);
+constexpr Color kGoldTop = Color::Bytes(40, 52, 88);
+constexpr Color kGoldBottom = Color::Bytes(26, 36, 66);
 
 AnimTrack Track(const std::string& path, AnimProperty p, std::vector<AnimKey> keys, Ease ease = Ease::OutQuad) {
   AnimTrack t;
@@ -103,8 +106,14 @@ Template MakeGiftBoxTemplate() {
             box->keyShowPos = kKeysShow;
             box->keyHidePos = kKeysHide;
 
-            // Over the stage list's own gold counter, where the player looks for it.
+            // Over the stage list's own gold counter, where the player looks for it; over a
+            // stage, where the result cards show it. Both solid: nothing beneath shows through.
             box->userGold = Counter(&root, "Gold", kTopLeft, {510, -110}, {350, 100}, "coin");
+            if (auto* pill = box->userGold->gameObject().parent()->GetComponent<RoundedImage>()) {
+              pill->top = kGoldTop;
+              pill->bottom = kGoldBottom;
+            }
+            box->userGoldOverStage = BuildGoldTotal(root);
 
             RoundedImage* card = Panel(&root, "Card", kCenter, {0, kCardY}, kCardSize, Color::Bytes(255, 250, 238),
                                        Color::Bytes(252, 230, 196), 60);
@@ -127,8 +136,9 @@ Template MakeGiftBoxTemplate() {
             layout->spacing = {30, 36};
             for (int i = 0; i < kGifts; ++i) box->buttonList.emplace_back(Gift(grid, i, box));
 
-            // The keys on a dark pill: a faint slot for each, the key itself lit while it is there.
-            RoundedImage* panel = Panel(&root, "Keys", kBottom, kKeysShow, {460, 140}, hc::kPanel, hc::kPanel, 70);
+            // The keys on a dark pill, solid over the buttons beneath: a faint slot for each, the
+            // key itself lit while it is there.
+            RoundedImage* panel = Panel(&root, "Keys", kBottom, kKeysShow, {460, 140}, kGoldTop, kGoldBottom, 70);
             panel->raycastTarget = false;
             box->keys = panel->rectTransform();
             for (int i = 0; i < UI_giftBox::kKeysToOpen; ++i) {
