@@ -106,7 +106,9 @@ GameObject* BuildObject(GameObject& root, const StageObjectDef& d) {
   go->transform.localRotation = d.rotation;
   go->transform.z = d.z;
   AddCollider(*go, d.shape);
-  AddShape(*go, d.shape, d.look, d.flags.Breakable());
+  StageLookRenderer* look = AddShape(*go, d.shape, d.look, d.flags.Breakable());
+  look->floats = d.flags.isFloatingObject;
+  look->rises = d.flags.isAntiGravity;
   if (d.HasBody()) {
     BodyDef b = d.body.value_or(BodyDef{});
     auto* rb = go->AddComponent<Rigidbody2D>();

@@ -91,9 +91,12 @@ void Wings(const Marks& k, const Box& b) {
   const float h = std::min(0.16f, b.h() * 0.6f);
   for (float side : {-1.0f, 1.0f}) {
     Vec2 root{side < 0 ? b.lo.x + 0.03f : b.hi.x - 0.03f, b.mid().y + h * 0.1f};
-    k.Fill({root, root + Vec2{side * h * 1.2f, h * 0.9f}, root + Vec2{side * h * 0.9f, h * 0.2f}}, kWhite);
-    k.Fill({root, root + Vec2{side * h * 0.9f, h * 0.2f}, root + Vec2{side * h * 0.7f, -h * 0.35f}},
-           Color::Bytes(255, 255, 255, 190));
+    const Vec2 tip = root + Vec2{side * h * 1.2f, h * 0.9f}, mid = root + Vec2{side * h * 0.9f, h * 0.2f},
+               low = root + Vec2{side * h * 0.7f, -h * 0.35f};
+    k.Fill({root, tip, mid}, kWhite);
+    k.Fill({root, mid, low}, Color::Bytes(235, 245, 255));
+    // Inked, so the wings read on a pale sky too.
+    k.Line({root, tip, mid, low, root}, 0.018f, kInk);
   }
 }
 
@@ -156,14 +159,10 @@ void StageLookRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
     k.Fill({{b.lo.x, b.hi.y - e}, {b.hi.x, b.hi.y - e}, {b.hi.x, b.hi.y}, {b.lo.x, b.hi.y}}, Color::Bytes(255, 255, 255, 60));
     k.Fill({{b.lo.x, b.lo.y}, {b.hi.x, b.lo.y}, {b.hi.x, b.lo.y + e}, {b.lo.x, b.lo.y + e}}, Color::Bytes(0, 0, 0, 36));
   }
-  switch (look) {
-    case StageLook::Goal: if (boxy) FinishBand(k, b); break;
-    case StageLook::Floating: if (boxy) Wings(k, b); break;
-    case StageLook::AntiGravity: UpArrows(k, b); break;
-    case StageLook::Unbreakable: if (boxy) Rivets(k, b); break;
-    case StageLook::Breakable:
-    case StageLook::Balloon: break;
-  }
+  if (look == StageLook::Goal && boxy) FinishBand(k, b);
+  if (look == StageLook::Unbreakable && boxy) Rivets(k, b);
+  if ((floats || look == StageLook::Floating) && boxy) Wings(k, b);
+  if (rises || look == StageLook::AntiGravity) UpArrows(k, b);
   if (breakable) {
     // One crack per metre or so along a long plank, big enough to see from across the stage.
     const float size = std::min({0.5f, b.h() * 1.7f, b.w() * 0.5f});

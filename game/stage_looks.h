@@ -25,6 +25,8 @@ class StageLookRenderer : public Copyable<StageLookRenderer, ShapeRenderer> {
  public:
   StageLook look = StageLook::Breakable;
   bool breakable = true;  // a tap breaks it: the crack mark
+  bool floats = false;    // it glides between way points: wings, whatever its look
+  bool rises = false;     // anti-gravity: arrows up, whatever its look
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
 };
 
