@@ -1,0 +1,89 @@
+// The liquid as it is tuned today: three scenes stepped a few hundred times must give
+// exactly these bits for every particle's position and velocity. Stages are tuned against
+// this liquid; a faster solver must not move a single particle.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "tools/liquid_lab/lab_scenes.h"
+
+namespace bf {
+namespace {
+
+using namespace lab;
+
+uint64_t HashLiquid(const FluidSolver& f) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    for (int b = 0; b < 4; ++b) {
+      h ^= (bits >> (8 * b)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  for (int i = 0; i < f.slotCount(); ++i) {
+    mix(f.position(i).x);
+    mix(f.position(i).y);
+    mix(f.velocity(i).x);
+    mix(f.velocity(i).y);
+  }
+  return h;
+}
+
+uint64_t Reference600() {
+  FluidSolver fluid;
+  Reference r = MakeReference(fluid);
+  for (int s = 0; s < 600; ++s) StepAll(*r.world, fluid);
+  return HashLiquid(fluid);
+}
+
+uint64_t TenCups300() {
+  b2World world({0, -9.81f});
+  AddBox(world, {0, -0.2f}, {16, 0.4f}, 0);
+  FluidSolver fluid;
+  fluid.SetWorld(&world);
+  for (int k = 0; k < 10; ++k) {
+    Vec2 at{-6.75f + 1.5f * k, 1.05f};
+    AddCup(world, at);
+    FillCup(fluid, at);
+  }
+  for (int s = 0; s < 300; ++s) StepAll(world, fluid);
+  return HashLiquid(fluid);
+}
+
+// A cup dropped 10 m splashes; loose drops rain onto a turned plate beside it.
+uint64_t DropSplash400() {
+  b2World world({0, -9.81f});
+  AddBox(world, {0, -0.2f}, {8, 0.4f}, 0);
+  AddBox(world, {2.5f, 2}, {1.2f, 0.1f}, 0.4f);
+  FluidSolver fluid;
+  fluid.SetWorld(&world);
+  AddCup(world, {0, 10});
+  FillCup(fluid, {0, 10});
+  const int drops = fluid.Allocate(30);
+  for (int k = 0; k < 30; ++k) fluid.Emit(drops + k, {2.2f + 0.03f * k, 6 + 0.2f * k}, {0.5f, -1});
+  for (int s = 0; s < 400; ++s) StepAll(world, fluid);
+  return HashLiquid(fluid);
+}
+
+TEST(FluidReplay, EveryParticleKeepsItsBits) {
+  struct Case {
+    const char* name;
+    uint64_t (*run)();
+    uint64_t want;
+  } cases[] = {
+      {"reference 600 steps", Reference600, 0x698ab3f82a53b46cull},
+      {"ten cups 300 steps", TenCups300, 0xa993aeab10884b83ull},
+      {"drop and splash 400 steps", DropSplash400, 0x89d3832733c57000ull},
+  };
+  for (const Case& c : cases) {
+    uint64_t got = c.run();
+    std::printf("%s: 0x%016llxull\n", c.name, static_cast<unsigned long long>(got));
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace bf
