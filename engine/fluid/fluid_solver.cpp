@@ -984,11 +984,14 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
   float& biggestPush = corr_[i];
   const float fr = Clamp01(s_.friction);
   bool settled = false;
+  // Where the particle starts never changes between passes: seen from each shape once.
+  localA_.resize(count);
+  for (int k = 0; k < count; ++k) localA_[k] = p0[k].ToLocal(a);
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
     for (int k = 0; k < count; ++k) {
       const Shape& sh = shapes[k];
-      Vec2 la = p0[k].ToLocal(a);
+      const Vec2 la = localA_[k];
       Vec2 lb = p1[k].ToLocal(b);
       if (std::max(la.x, lb.x) < sh.lo.x || std::min(la.x, lb.x) > sh.hi.x || std::max(la.y, lb.y) < sh.lo.y ||
           std::min(la.y, lb.y) > sh.hi.y)

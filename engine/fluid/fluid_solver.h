@@ -171,6 +171,7 @@ class FluidSolver {
   float rho0_ = 0, rho0Spacing_ = -1, rho0Reach_ = -1;
   std::vector<Shape> shapes_, extra_;
   std::vector<Pose> pose0_, pose1_, extraPose0_, extraPose1_;
+  std::vector<Vec2> localA_;        // a particle's start in each shape's frame
   std::vector<Group> groups_;
   std::vector<Mover> movers_;
   std::vector<int> groupOf_;
