@@ -622,6 +622,10 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   // The pair work runs on copies in grid order, so neighbours sit close in memory.
   FindPairs();
   const size_t n = loc_.size();
+  // Where each particle's run of pairs starts (pairs come ordered by their first particle).
+  pairFirst_.assign(n + 1, 0);
+  for (const Pair& p : pairs_) ++pairFirst_[p.i + 1];
+  for (size_t m = 0; m < n; ++m) pairFirst_[m + 1] += pairFirst_[m];
   lx_.resize(n);
   lv_.resize(n);
   for (size_t m = 0; m < n; ++m) {
@@ -762,28 +766,36 @@ void FluidSolver::Relax(float h, bool first) {
   if (first) pairRoom_.resize(pairs_.size());
   const float boost = s_.pressureAccel * h;
   const float share = 0.5f * h / std::max(1, s_.relaxIterations);
-  for (size_t k = 0; k < pairs_.size(); ++k) {
-    auto [i, j] = pairs_[k];
-    Vec2 d = lx_[j] - lx_[i];
-    float len = d.Length();
-    float q = len * invH;
-    if (q >= 1) {
-      pairQ_[k] = 1;
-      if (first) pairRoom_[k] = 0;
-      continue;
+  // Pairs come in runs of one particle with later ones (j > i): its own sums stay in
+  // registers over its run, added in the same order as pair by pair.
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 xi = lx_[i];
+    float ri = rho_[i], rni = rhoNear_[i];
+    for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
+      const int j = pairs_[k].j;
+      Vec2 d = lx_[j] - xi;
+      float len = d.Length();
+      float q = len * invH;
+      if (q >= 1) {
+        pairQ_[k] = 1;
+        if (first) pairRoom_[k] = 0;
+        continue;
+      }
+      pairQ_[k] = q;
+      pairDir_[k] = len > 1e-9f ? d / len : Vec2{0, 1};
+      if (first) {
+        float u = Dot(lv_[j] - lv_[i], pairDir_[k]);  // > 0: moving apart
+        float fastest = std::max(u, 0.0f) + boost;
+        pairRoom_[k] = (fastest - u) * share;  // most each particle of the pair may move apart
+      }
+      float w = 1 - q;
+      ri += w * w;
+      rho_[j] += w * w;
+      rni += w * w * w;
+      rhoNear_[j] += w * w * w;
     }
-    pairQ_[k] = q;
-    pairDir_[k] = len > 1e-9f ? d / len : Vec2{0, 1};
-    if (first) {
-      float u = Dot(lv_[j] - lv_[i], pairDir_[k]);  // > 0: moving apart
-      float fastest = std::max(u, 0.0f) + boost;
-      pairRoom_[k] = (fastest - u) * share;  // most each particle of the pair may move apart
-    }
-    float w = 1 - q;
-    rho_[i] += w * w;
-    rho_[j] += w * w;
-    rhoNear_[i] += w * w * w;
-    rhoNear_[j] += w * w * w;
+    rho_[i] = ri;
+    rhoNear_[i] = rni;
   }
   // Pressure pushes apart where the liquid is dense and pulls (cohesion) where it is thin.
   for (size_t i = 0; i < n; ++i) {
@@ -793,16 +805,21 @@ void FluidSolver::Relax(float h, bool first) {
     rhoNear_[i] *= s_.nearStiffness * hs2;
   }
   const float maxPush = 0.25f * H;
-  for (size_t k = 0; k < pairs_.size(); ++k) {
-    float q = pairQ_[k];
-    if (q >= 1) continue;
-    auto [i, j] = pairs_[k];
-    float w = 1 - q;
-    float mag = H * (0.5f * (rho_[i] + rho_[j]) * w + 0.5f * (rhoNear_[i] + rhoNear_[j]) * w * w);
-    float half = std::clamp(0.5f * mag, -maxPush, std::min(maxPush, pairRoom_[k]));
-    Vec2 D = pairDir_[k] * half;
-    lx_[i] -= D;
-    lx_[j] += D;
+  for (size_t i = 0; i < n; ++i) {
+    const float ri = rho_[i], rni = rhoNear_[i];
+    Vec2 xi = lx_[i];
+    for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
+      float q = pairQ_[k];
+      if (q >= 1) continue;
+      const int j = pairs_[k].j;
+      float w = 1 - q;
+      float mag = H * (0.5f * (ri + rho_[j]) * w + 0.5f * (rni + rhoNear_[j]) * w * w);
+      float half = std::clamp(0.5f * mag, -maxPush, std::min(maxPush, pairRoom_[k]));
+      Vec2 D = pairDir_[k] * half;
+      xi -= D;
+      lx_[j] += D;
+    }
+    lx_[i] = xi;
   }
 }
 
@@ -811,26 +828,33 @@ void FluidSolver::Viscosity(float h) {
   const float xsph = s_.xsph * hs * 0.5f;
   const float lin = s_.viscosity * hs, quad = s_.viscosityQuad * hs;
   // Pair geometry from the relaxation: close enough after the small collision pushes.
-  for (size_t k = 0; k < pairs_.size(); ++k) {
-    float q = pairQ_[k];
-    if (q >= 1) continue;
-    const Pair& pr = pairs_[k];
-    Vec2 dir = pairDir_[k];
-    if (xsph > 0) {
-      Vec2 dv = (lv_[pr.j] - lv_[pr.i]) * (std::min(xsph, 0.5f) * (1 - q));
-      lv_[pr.i] += dv;
-      lv_[pr.j] -= dv;
+  const float pull = std::min(xsph, 0.5f);
+  for (size_t i = 0; i < lv_.size(); ++i) {
+    Vec2 vi = lv_[i];
+    float reli = lrel_[i];
+    for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
+      float q = pairQ_[k];
+      if (q >= 1) continue;
+      const int j = pairs_[k].j;
+      Vec2 dir = pairDir_[k];
+      if (xsph > 0) {
+        Vec2 dv = (lv_[j] - vi) * (pull * (1 - q));
+        vi += dv;
+        lv_[j] -= dv;
+      }
+      float u = Dot(vi - lv_[j], dir);
+      float au = std::fabs(u);
+      reli = std::max(reli, au);
+      lrel_[j] = std::max(lrel_[j], au);
+      if (u <= 0) continue;
+      float imp = (1 - q) * (lin * u + quad * u * u);
+      imp = std::min(imp, u);  // never reverse the approach
+      Vec2 I = dir * (0.5f * imp);
+      vi -= I;
+      lv_[j] += I;
     }
-    float u = Dot(lv_[pr.i] - lv_[pr.j], dir);
-    float au = std::fabs(u);
-    lrel_[pr.i] = std::max(lrel_[pr.i], au);
-    lrel_[pr.j] = std::max(lrel_[pr.j], au);
-    if (u <= 0) continue;
-    float imp = (1 - q) * (lin * u + quad * u * u);
-    imp = std::min(imp, u);  // never reverse the approach
-    Vec2 I = dir * (0.5f * imp);
-    lv_[pr.i] -= I;
-    lv_[pr.j] += I;
+    lv_[i] = vi;
+    lrel_[i] = reli;
   }
 }
 

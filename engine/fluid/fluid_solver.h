@@ -161,6 +161,7 @@ class FluidSolver {
   std::vector<float> top_;
   std::vector<Impact> pending_;      // per slot: a hit its liquid has not yet splashed from    // per slot: largest shape push, fastest approach (last step)
   std::vector<Pair> pairs_;
+  std::vector<int> pairFirst_;       // per particle in pair order: its first pair
   std::vector<uint8_t> taken_;       // slot belongs to an emitter
   std::vector<int> cellOf_, order_, binStart_, fill_, cx_, cy_;
   std::vector<float> rho_, rhoNear_, pairQ_, pairRoom_;
