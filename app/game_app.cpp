@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -146,8 +147,9 @@ void ShowLockedOut(Window& window, const std::string& why) {
   Canvas canvas(window.width(), window.height());
   scene.AddSystem(Phase::Render, [&](float) { render.Render(canvas); });
   bool done = false;
-  Notice::Open(scene, "Already playing", "Brimful is already running: " + why + ". Close it first, then start again.",
-               [&] { done = true; });
+  std::string text = why + ". Close it first, then start again.";
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  Notice::Open(scene, "Already playing", text, [&] { done = true; });
   Input& input = scene.GetService<Input>();
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::seconds(20);

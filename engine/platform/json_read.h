@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/short_text.h"
+
 namespace bf {
 
 // Deepest nesting any of our files needs is about six; a hostile file could nest thousands
@@ -20,8 +22,8 @@ struct JsonReadError {
   std::string field;    // "objects[2].shape.size[0]"; "" for the whole text; at most 123 bytes, not escaped
   std::string problem;  // "nested deeper than 64 levels", "a number too large to read", ...
   size_t byte = 0;      // where reading stopped
-  // "field: problem", or the problem alone for the whole text.
-  std::string Describe() const { return field.empty() ? problem : field + ": " + problem; }
+  // "field: problem", or the problem alone for the whole text; the field escaped.
+  std::string Describe() const { return field.empty() ? problem : ShortEscaped(field, 160) + ": " + problem; }
 };
 
 namespace json_read {
