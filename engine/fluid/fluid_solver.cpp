@@ -238,10 +238,14 @@ void FluidSolver::PlanSubsteps(float dt) {
     while (island_[i] != i) i = island_[i] = island_[island_[i]];
     return i;
   };
+  // Links come in runs of one particle: its root is known from the link before.
+  int lastI = -1, lastRoot = -1;
   for (const Pair& p : links_) {
     if (state_[p.i] != ParticleState::Active || state_[p.j] != ParticleState::Active) continue;
-    int a = root(p.i), b = root(p.j);
+    int a = p.i == lastI ? lastRoot : root(p.i), b = root(p.j);
     if (a != b) island_[std::max(a, b)] = std::min(a, b);
+    lastI = p.i;
+    lastRoot = std::min(a, b);
   }
   islandNeed_.assign(slotCount(), 0);
   const float spacing = s_.restSpacing * s_.radius;
