@@ -32,7 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.GetNumber(k.key, 0.5);
     const std::string value = s.GetString(k.key, "");
     s.ForLog(k.key);
-    if (!k.secret || value.size() < 8) continue;
+    // A value that is itself a piece of the lines' own wording ("hould be a text") proves
+    // nothing when it shows: the wording is every line a file of wrong values gives.
+    static const std::string wording = [] {
+      std::string all;
+      for (const SettingKey& key : Settings::Known()) {
+        Settings wrong;
+        std::string why;
+        std::vector<std::string> lines;
+        Settings::Parse("{\"" + key.key + "\": [], \"" + key.key + "x\": {}}", "settings.json", wrong, why, lines);
+        for (const std::string& line : lines) all += line + "\n";
+      }
+      return all + "more keys in have values of the wrong kind; using their defaults";
+    }();
+    if (!k.secret || value.size() < 8 || wording.find(value) != std::string::npos) continue;
     // Key names are the operator's own and are named; what the lines say besides must not
     // hold a secret's value.
     for (const std::string& w : warnings) {
