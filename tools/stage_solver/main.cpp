@@ -43,12 +43,13 @@ struct Args {
   bool write = false, replay = false, quiet = false, trace = false, endless = false;
   std::string taps;    // one play of these taps instead of a search
   std::string table;   // markdown table path (default DIR/solver_table.md when writing)
+  std::string dump;    // every stage's full figures, one JSON line each
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "stage_solver: " << why << "\n"
             << "usage: stage_solver [--stages DIR] [--stage N|A-B[,..]] [-j N] [--plans N] [--cup KEY]\n"
-            << "                    [--seed N] [--write] [--table FILE] [--replay] [--quiet]\n"
+            << "                    [--seed N] [--write] [--table FILE] [--dump FILE] [--replay] [--quiet]\n"
             << "       stage_solver --stage N --taps \"1.2:0.9,0;2:0,-1.5\" [--trace] [--endless]\n";
   std::exit(2);
 }
@@ -85,6 +86,7 @@ Args Parse(int argc, char** argv) {
     else if (o == "--cup") a.cup = next();
     else if (o == "--write") a.write = true;
     else if (o == "--table") a.table = next();
+    else if (o == "--dump") a.dump = next();
     else if (o == "--replay") a.replay = true;
     else if (o == "--quiet") a.quiet = true;
     else if (o == "--taps") a.taps = next();
@@ -212,6 +214,8 @@ std::map<int, std::string> RunAll(const std::vector<int>& stages, int jobs, bool
 int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_VIDEODRIVER", "dummy", 0);
+  // Each play saves its record in a fresh folder: in memory it costs nothing.
+  if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 0);
   Args a = Parse(argc, argv);
   std::vector<StageDef> stages;
   std::vector<StageSolution> known;
@@ -291,6 +295,8 @@ int main(int argc, char** argv) {
   });
   std::vector<StageReport> reports;
   int errors = 0;
+  std::ofstream dump;
+  if (!a.dump.empty()) dump.open(a.dump);
   for (auto& [s, text] : results) {
     Json j = Json::parse(text);
     if (j.contains("error")) {
@@ -301,6 +307,11 @@ int main(int argc, char** argv) {
     StageReport r = StageReport::FromJson(j);
     r.index = s;
     reports.push_back(r);
+    if (dump.is_open()) {
+      Json line = j;
+      line["stage"] = s + 1;
+      dump << line.dump() << "\n";
+    }
     for (const auto& u : j.value("undecidedPlans", Json::array()))
       std::printf("stage %d: undecided: %s\n", s + 1, u.get<std::string>().c_str());
     for (const auto& u : j.value("slowPlans", Json::array()))
@@ -308,6 +319,7 @@ int main(int argc, char** argv) {
     if (a.write) {
       j.erase("undecidedPlans");
       j.erase("slowPlans");
+      j.erase("winWater");
       doc[StageKey(s)] = j;
     }
   }

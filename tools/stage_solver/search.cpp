@@ -120,7 +120,7 @@ StageReport SearchStage(const std::vector<StageDef>& stages, int index, const Se
   std::vector<Plan> sampled;
   for (int i = 0; i < opt.plans; ++i) sampled.push_back(Sampled(breakables, rng));
   std::vector<Plan> orders = EveryOrder(breakables, static_cast<size_t>(opt.plans) / 2, rng);
-  const int polishRounds = 3, polishPerRound = 24;
+  const int polishRounds = 3, polishPerRound = std::max(8, opt.plans / 10);
   const int total = 2 + static_cast<int>(sampled.size() + orders.size()) + polishRounds * polishPerRound +
                     (opt.known ? 1 : 0) + 8;
 
@@ -154,6 +154,7 @@ StageReport SearchStage(const std::vector<StageDef>& stages, int index, const Se
     std::vector<int> all = breakables;
     TrialResult naive = play(Timed(all, kFirstTap, kNaiveGap));
     rep.naiveStars = naive.outcome == Outcome::Won ? naive.stars : 0;
+    rep.naiveWater = naive.outcome == Outcome::Won ? naive.water : -1;
   }
   if (opt.known && !opt.known->taps.empty()) {
     Plan p;
@@ -165,7 +166,10 @@ StageReport SearchStage(const std::vector<StageDef>& stages, int index, const Se
     ++rep.sampled;
     int s = r.outcome == Outcome::Won ? std::clamp(r.stars, 1, 3) : 0;
     ++rep.sampledStars[s];
-    if (s > 0) ++rep.sampledWins;
+    if (s > 0) {
+      ++rep.sampledWins;
+      rep.winWater.push_back(r.water);
+    }
   }
   for (const Plan& p : orders) play(p);
 
@@ -245,6 +249,7 @@ nlohmann::json StageReport::ToJson() const {
   j["winShare"] = round2(WinShare());
   j["sampledStars"] = {sampledStars[0], sampledStars[1], sampledStars[2], sampledStars[3]};
   j["naiveStars"] = naiveStars;
+  j["naiveWater"] = naiveWater;
   j["zeroTapsWin"] = zeroTapsWin;
   j["fewestTaps"] = fewestTaps;
   j["played"] = played;
@@ -259,6 +264,9 @@ nlohmann::json StageReport::ToJson() const {
   nlohmann::json slow = nlohmann::json::array();
   for (const auto& p : slowPlans) slow.push_back(TapsText(p));
   if (!slow.empty()) j["slowPlans"] = slow;
+  std::vector<int> water = winWater;
+  std::sort(water.begin(), water.end());
+  j["winWater"] = water;
   return j;
 }
 
@@ -274,6 +282,7 @@ StageReport StageReport::FromJson(const nlohmann::json& j) {
     for (int i = 0; i < 4; ++i) r.sampledStars[i] = j["sampledStars"][static_cast<size_t>(i)].get<int>();
   r.sampledWins = r.sampled - r.sampledStars[0];
   r.naiveStars = j.value("naiveStars", 0);
+  r.naiveWater = j.value("naiveWater", -1);
   r.zeroTapsWin = j.value("zeroTapsWin", false);
   r.fewestTaps = j.value("fewestTaps", 0);
   r.played = j.value("played", 0);

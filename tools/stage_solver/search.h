@@ -29,6 +29,7 @@ struct StageReport {
   int sampled = 0, sampledWins = 0;
   int sampledStars[4] = {0, 0, 0, 0};  // by stars, 0 = not won
   int naiveStars = 0;      // everything tapped at once as soon as taps count
+  int naiveWater = -1;     // its water when it wins, else -1
   bool zeroTapsWin = false;
   int fewestTaps = 0;      // 0: never won
   int played = 0;
@@ -39,6 +40,7 @@ struct StageReport {
   int endless = -1;        // -1 not checked, 0 fails with the iron bar, 1 rests on it
   std::vector<std::vector<StageTap>> undecidedPlans;  // the first few met
   std::vector<std::vector<StageTap>> slowPlans;       // the first few slow to settle
+  std::vector<int> winWater;  // the water of every sampled win, for tuning the thresholds
 
   float WinShare() const { return sampled ? static_cast<float>(sampledWins) / sampled : 0; }
   nlohmann::json ToJson() const;

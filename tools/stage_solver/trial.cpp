@@ -7,6 +7,7 @@
 
 #include "data/data_control.h"
 #include "data/resource_control.h"
+#include "engine/audio/audio_service.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -96,6 +97,15 @@ int StarsOf(const std::string& showNext) {
 
 TrialResult PlayTrial(const std::vector<StageDef>& stages, int index,
                       const std::vector<PlanTap>& plan, const TrialOptions& opt) {
+  // The silent mixer stays open between plays: opening and closing it costs more than a
+  // short play.
+  static Scene* keepsMixer = [] {
+    auto* s = new Scene(1);
+    s->GetService<AudioService>().Configure(true);
+    s->GetService<AudioService>().Open();
+    return s;
+  }();
+  (void)keepsMixer;
   RealGame g("solver");
   g.Frame();  // the scene starts
   ResourceControl* res = ResourceControl::_instance;

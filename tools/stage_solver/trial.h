@@ -30,7 +30,7 @@ struct PlanTap {
 struct TrialOptions {
   std::string cup = "CUP_001";
   bool endless = false;     // the stage as an endless run starts: the iron bar for its goal
-  float timeLimit = 45;     // seconds after GameStart
+  float timeLimit = 30;     // seconds after GameStart
   float undecidedAfter = 10;  // asleep, or on the goal, this long without a result
   std::ostream* trace = nullptr;  // the cup every quarter second
 };
