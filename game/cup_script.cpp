@@ -99,9 +99,10 @@ void CupScript::Update() {
   UpdateEye();
 
   Rigidbody2D* body = rmy.Get();
+  const bool resting = body && UpdateResting(*body, dt);
   if (startEvaluate) {
     evalTime -= dt;
-    if (body && body->IsAwake()) {
+    if (body && !resting) {
       evalTime = kRestTime;
     } else if (evalTime < 0) {
       if (gc) gc->CheckGameOver(true);
@@ -111,7 +112,7 @@ void CupScript::Update() {
   }
   // Knocked over onto the goal, it can never stand on its bottom again: the stage is lost
   // rather than left without an end.
-  if (!startEvaluate && body && body->IsSleeping()) {
+  if (!startEvaluate && resting) {
     restOffBottom += dt;
     if (restOffBottom > kRestTime && gc && LiesOnGoal()) {
       CheckAndSetAnim(kFaceDeath);
@@ -151,6 +152,21 @@ void CupScript::Update() {
     CheckAndSetAnim(kFaceDeath);
     gc->CheckGameOver(false);
   }
+}
+
+bool CupScript::UpdateResting(const Rigidbody2D& body, float dt) {
+  // Drops of a splash falling back into the cup wake its body again and again although it
+  // no longer goes anywhere: a cup that has held its place a moment counts as asleep.
+  const Vec2 at = gameObject().transform.position();
+  const float turn = gameObject().transform.rotation();
+  if ((at - stillAt).Length() > kStillDrift || std::fabs(turn - stillTurn) > kStillTurn) {
+    stillAt = at;
+    stillTurn = turn;
+    stillFor = 0;
+  } else {
+    stillFor += dt;
+  }
+  return body.IsSleeping() || stillFor >= kStillTime;
 }
 
 bool CupScript::LiesOnGoal() {

@@ -39,6 +39,9 @@ class CupScript : public Copyable<CupScript> {
   static constexpr float kSideLimit = 2.92f;
   static constexpr float kLookAhead = 5.0f;
   static constexpr float kHardLanding = 3.0f;  // metres a second of impact: the splash is heard
+  static constexpr float kStillDrift = 0.01f;  // m: a cup that stays this close to one place
+  static constexpr float kStillTurn = 0.02f;   // rad: and turns no more than this
+  static constexpr float kStillTime = 0.3f;    // s: for this long rests like a sleeping one
 
   // Authored.
   Ref<FluidEmitter> emitter;
@@ -56,6 +59,9 @@ class CupScript : public Copyable<CupScript> {
   float evalTime = kFirstRestTime;
   bool startEvaluate = false;
   float restOffBottom = 0;  // asleep without the bottom on the goal, seconds
+  Vec2 stillAt;             // where the cup has held still since stillFor began
+  float stillTurn = 0;
+  float stillFor = 0;
   std::string animState;
   float minAnimTimeGuarranty = 0;
   float animStack = 0;
@@ -75,6 +81,9 @@ class CupScript : public Copyable<CupScript> {
 
   // The number of the solver's particles inside the outline (what CheckParticles reports).
   int CountInside() const;
+  // Asleep, or held in one place for kStillTime (what the rest on the goal waits for);
+  // called once a frame.
+  bool UpdateResting(const Rigidbody2D& body, float dt);
   // Whether a wall or the rim lies against the goal (a cup knocked over onto it).
   bool LiesOnGoal();
 

@@ -246,9 +246,11 @@ TEST(CupRest, WinsAfterMoreThanASecondAsleepOnTheGoal) {
   cup.rmy->SetVelocity({0, 0});
   cup.startEvaluate = true;  // as the bottom trigger sets it on touching the goal
   cup.evalTime = 1;
-  // Moving frames keep resetting the timer.
+  // Moving frames keep resetting the timer: awake and going somewhere.
+  Transform& at = cup.gameObject().transform;
   for (int i = 0; i < 90; ++i) {
     cup.rmy->WakeUp();
+    at.SetPosition(at.position() + Vec2{0.02f, 0});
     c.Frames(1);
   }
   EXPECT_FALSE(c.gc().isGameover);
@@ -326,6 +328,27 @@ TEST(CupRest, KnockedOverOntoTheGoalLosesOnceAtRest) {
   EXPECT_EQ(c.ui->CountCalls("ShowRestart"), 1);
   EXPECT_EQ(c.ui->CountCalls("ShowNext"), 0);
   EXPECT_EQ(cup.animState, kFaceDeath);
+}
+
+TEST(CupRest, AnAwakeCupHeldInPlaceRestsLikeASleepingOne) {
+  // Drops falling back into a landed cup keep waking its body; it has not moved.
+  CupScene c;
+  c.Seconds(0.4f);
+  CupScript& cup = c.cup();
+  cup.rmy->SetBodyType(RigidbodyType2D::Kinematic);
+  cup.rmy->SetVelocity({0, 0});
+  cup.startEvaluate = true;
+  cup.evalTime = 1;
+  // It has just landed here.
+  cup.gameObject().transform.SetPosition(cup.gameObject().transform.position() + Vec2{0.05f, 0});
+  int frames = 0;
+  for (; frames < 180 && !c.gc().isGameover; ++frames) {
+    cup.rmy->WakeUp();
+    c.Frames(1);
+  }
+  EXPECT_TRUE(c.gc().isGameover);
+  // Held still for kStillTime, then the second of rest.
+  EXPECT_NEAR(frames / 60.0f, CupScript::kStillTime + CupScript::kRestTime, 0.1f);
 }
 
 TEST(CupSplash, CollisionsSpawnSplashesThatGoAfterThreeSeconds) {

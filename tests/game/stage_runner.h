@@ -1,5 +1,5 @@
-// Plays one stage through the real loop with scripted taps: the check that stages can be
-// won (tests and tools/stage_check use it).
+// Plays one stage through the program's own main scene with scripted taps and the player's
+// first cup: the check that stages can be won (tests and tools/stage_check use it).
 #pragma once
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "data/data_control.h"
+#include "data/resource_control.h"
 #include "game/cup_script.h"
 #include "game/stage_control.h"
+#include "game/stage_play.h"
 #include "game/stage_solutions.h"
 #include "play_scene.h"
+#include "real_game.h"
 
 namespace bf {
 
@@ -24,39 +28,44 @@ struct StagePlayResult {
 inline StagePlayResult PlayStage(const std::vector<StageDef>& stages, int index,
                                  const std::vector<StageTap>& taps, std::ostream* trace = nullptr,
                                  float timeout = 30) {
-  PlayScene p(stages);
-  p.Frames(1);  // the scene starts: the record is fitted to the catalogue
-  p.gc().SetStage(index);
-  p.gc().GameStart();
+  RealGame g("stage");
+  g.Frame();  // the scene starts: the record is fitted to the catalogue
+  ResourceControl::_instance->stageList = PlayScene::Templates(stages);
+  DataControl::USER_DATA.lastTryStage = index;
+  PlayLastTriedStage();
+  GameControl& gc = *GameControl::_instance;
+  UIControl& ui = *UIControl::_instance;
+  ui.calls.clear();
   StagePlayResult r;
   size_t next = 0;
   int frames = static_cast<int>(timeout * 60);
   for (int f = 0; f < frames; ++f) {
     float now = f / 60.0f;
     if (next < taps.size() && now >= taps[next].at) {
-      p.Press(taps[next].point);
-      p.Frames(2);
-      p.Lift(taps[next].point);
+      g.Push(PointerEvent::Down, taps[next].point);
+      g.Frame();
+      g.Frame();
+      g.Push(PointerEvent::Up, taps[next].point);
       f += 2;
       ++next;
     }
-    p.Frames(1);
+    g.Frame();
     if (trace && f % 15 == 0) {
-      StageControl* s = p.gc().runningStage.Get();
+      StageControl* s = gc.runningStage.Get();
       CupScript* cup = s ? s->currentCup.Get() : nullptr;
       if (cup) {
         Vec2 at = cup->gameObject().transform.position();
         char line[128];
-        std::snprintf(line, sizeof line, "  %5.2fs cup (%5.2f, %5.2f) rot %6.1f water %3d\n", now, at.x,
-                      at.y, cup->gameObject().transform.rotation() * kRad2Deg, p.gc().waterInCup);
+        std::snprintf(line, sizeof line, "  %5.2fs cup (%5.2f, %5.2f) rot %6.1f water %3d\n", now, at.x, at.y,
+                      cup->gameObject().transform.rotation() * kRad2Deg, gc.waterInCup);
         *trace << line;
       }
     }
-    std::string next_ = p.ui->LastCall("ShowNext"), restart = p.ui->LastCall("ShowRestart");
+    std::string next_ = ui.LastCall("ShowNext"), restart = ui.LastCall("ShowRestart");
     if (!next_.empty() || !restart.empty()) {
       r.won = !next_.empty();
       r.lost = !r.won;
-      r.water = p.gc().waterInCup;
+      r.water = gc.waterInCup;
       if (r.won) {
         // "ShowNext(key,video,stars,oldstar)"
         size_t c1 = next_.find(','), c2 = next_.find(',', c1 + 1);
@@ -66,7 +75,7 @@ inline StagePlayResult PlayStage(const std::vector<StageDef>& stages, int index,
       return r;
     }
   }
-  r.water = p.gc().waterInCup;
+  r.water = gc.waterInCup;
   r.seconds = timeout;
   return r;
 }

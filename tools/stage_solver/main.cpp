@@ -41,6 +41,8 @@ struct Args {
   uint64_t seed = 1;
   std::string cup;     // empty: each stage's recorded cup, else "CUP_001"
   bool write = false, replay = false, quiet = false, trace = false, endless = false;
+  bool endlessAll = false;  // the iron bar check for every stage, not only the endless sets'
+  bool tableOnly = false;   // solver_table.md again from solutions.json, nothing played
   std::string taps;    // one play of these taps instead of a search
   std::string table;   // markdown table path (default DIR/solver_table.md when writing)
   std::string dump;    // every stage's full figures, one JSON line each
@@ -92,6 +94,8 @@ Args Parse(int argc, char** argv) {
     else if (o == "--taps") a.taps = next();
     else if (o == "--trace") a.trace = true;
     else if (o == "--endless") a.endless = true;
+    else if (o == "--endless-all") a.endlessAll = true;
+    else if (o == "--table-only") a.tableOnly = true;
     else Usage("unknown option " + o);
   }
   return a;
@@ -242,6 +246,23 @@ int main(int argc, char** argv) {
     return doc.contains(key) ? doc[key].value("cup", std::string("CUP_001")) : std::string("CUP_001");
   };
 
+  // The table in the repository covers every stage, solved now or before.
+  auto writeTable = [&]() {
+    std::vector<StageReport> all;
+    for (size_t s = 0; s < stages.size(); ++s)
+      if (doc.contains(StageKey(static_cast<int>(s)))) {
+        StageReport r = StageReport::FromJson(doc[StageKey(static_cast<int>(s))]);
+        r.index = static_cast<int>(s);
+        all.push_back(r);
+      }
+    const std::string path = a.table.empty() ? a.dir + "/solver_table.md" : a.table;
+    std::ofstream out(path);
+    out << "# Solver table\n\nWritten by `stage_solver --write` (tools/stage_solver/README.md).\n\n"
+        << TableMarkdown(stages, all);
+    if (!out) std::cerr << path << ": cannot be written\n";
+    return static_cast<bool>(out);
+  };
+  if (a.tableOnly) return writeTable() ? 0 : 2;
   if (!a.taps.empty()) {
     // One play, traced when asked: for looking at a plan the search met.
     if (todo.size() != 1) Usage("--taps plays one stage: give --stage N");
@@ -290,7 +311,7 @@ int main(int argc, char** argv) {
     opt.seed = a.seed;
     opt.trial.cup = cupOf(s);
     opt.known = &known[static_cast<size_t>(s)];
-    opt.endlessCheck = endless.count(s) > 0;
+    opt.endlessCheck = a.endlessAll || endless.count(s) > 0;
     return SearchStage(stages, s, opt, progress).ToJson().dump();
   });
   std::vector<StageReport> reports;
@@ -327,22 +348,7 @@ int main(int argc, char** argv) {
   std::printf("%s", table.c_str());
   if (a.write) {
     if (!WriteSolutions(solutionsPath, doc, stages.size())) return 2;
-    // The table in the repository covers every stage, solved now or before.
-    std::vector<StageReport> all;
-    for (size_t s = 0; s < stages.size(); ++s)
-      if (doc.contains(StageKey(static_cast<int>(s)))) {
-        StageReport r = StageReport::FromJson(doc[StageKey(static_cast<int>(s))]);
-        r.index = static_cast<int>(s);
-        all.push_back(r);
-      }
-    const std::string path = a.table.empty() ? a.dir + "/solver_table.md" : a.table;
-    std::ofstream out(path);
-    out << "# Solver table\n\nWritten by `stage_solver --write` (tools/stage_solver/README.md).\n\n"
-        << TableMarkdown(stages, all);
-    if (!out) {
-      std::cerr << path << ": cannot be written\n";
-      return 2;
-    }
+    if (!writeTable()) return 2;
   } else if (!a.table.empty()) {
     std::ofstream out(a.table);
     out << table;

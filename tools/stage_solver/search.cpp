@@ -239,7 +239,9 @@ nlohmann::json StageReport::ToJson() const {
   nlohmann::json j;
   nlohmann::json taps = nlohmann::json::array();
   auto round2 = [](float v) { return std::round(v * 100) / 100; };
-  for (const StageTap& t : best) taps.push_back({round2(t.at), round2(t.point.x), round2(t.point.y)});
+  // Times go down to the hundredth: a tap rounded up could slip to the next frame.
+  auto floor2 = [](float v) { return std::floor(v * 100) / 100; };
+  for (const StageTap& t : best) taps.push_back({floor2(t.at), round2(t.point.x), round2(t.point.y)});
   j["taps"] = taps;
   j["stars"] = stars;
   j["water"] = water;

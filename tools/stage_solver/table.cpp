@@ -30,6 +30,19 @@ std::string TableMarkdown(const std::vector<StageDef>& stages, const std::vector
                   r.endless < 0 ? "-" : (r.endless ? "bar" : "FAILS"), TapsText(r.best).c_str());
     out += row;
   }
+  int three = 0, naiveShort = 0, undecided = 0, slow = 0, spread = 0;
+  for (const StageReport& r : reports) {
+    three += r.stars == 3;
+    naiveShort += r.naiveStars < 3;
+    undecided += r.undecided;
+    slow += r.slowSettles;
+    spread += r.sampledStars[1] > 0 && r.sampledStars[2] > 0 && r.sampledStars[3] > 0;
+  }
+  std::snprintf(row, sizeof row,
+                "\n%zu stages: three stars by the best plan on %d; the naive plan short of three stars on %d; "
+                "1-, 2- and 3-star wins all among the sampled plans on %d; %d plans undecided, %d slow to settle.\n",
+                reports.size(), three, naiveShort, spread, undecided, slow);
+  out += row;
   return out;
 }
 

@@ -141,6 +141,7 @@ TrialResult PlayTrial(const std::vector<StageDef>& stages, int index,
   std::vector<std::string> leftToTap;  // the player's last resort once the plan is done
 
   auto press = [&](Vec2 at, int frame) {
+    asleepFor = 0;  // the rest that ends a plan is counted from its last tap
     finger = at;
     g.Push(PointerEvent::Down, at);
     liftAt = frame + 2;
@@ -179,13 +180,15 @@ TrialResult PlayTrial(const std::vector<StageDef>& stages, int index,
       Vec2 at = cup->gameObject().transform.position();
       r.maxSide = std::max(r.maxSide, std::fabs(at.x));
       Rigidbody2D* body = cup->rmy.Get();
-      asleepFor = body && body->IsSleeping() ? asleepFor + kFrame : 0;
+      const bool resting = body && (body->IsSleeping() || cup->stillFor >= CupScript::kStillTime);
+      asleepFor = resting ? asleepFor + kFrame : 0;
       if (cup->startEvaluate && firstTouch < 0) firstTouch = now;
       if (cup->startEvaluate && asleepFor > 0 && firstRest < 0) firstRest = now;
-      if (opt.trace && f % 15 == 0) {
+      if (opt.trace && f % 5 == 0) {
         char line[160];
-        std::snprintf(line, sizeof line, "  %5.2fs cup (%5.2f, %5.2f) rot %6.1f water %3d %s%s\n", now, at.x, at.y,
-                      cup->gameObject().transform.rotation() * kRad2Deg, gc->waterInCup,
+        std::snprintf(line, sizeof line, "  %5.2fs cup (%5.2f, %5.2f) rot %6.1f speed %5.2f spin %5.2f water %3d %s%s\n",
+                      now, at.x, at.y, cup->gameObject().transform.rotation() * kRad2Deg,
+                      body ? body->velocity().Length() : 0.0f, body ? body->angularVelocity() : 0.0f, gc->waterInCup,
                       asleepFor > 0 ? "asleep " : "", cup->startEvaluate ? "on goal" : "");
         *opt.trace << line;
       }
