@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "data/data_control.h"
+#include "engine/render/font.h"
+#include "engine/ui/rect_transform.h"
 #include "data/resource_control.h"
 #include "game/game_control.h"
 #include "game/stage_control.h"
@@ -217,6 +219,17 @@ TEST(StageClear, TheGoldVideoPaysFiveTimesOnlyOnARewardedAnswer) {
       EXPECT_EQ(sc->goldText->text, "+" + std::to_string(c.paidByVideo) + " \xE2\x9C\x93") << c.name;
       EXPECT_EQ(sc->myGold->text, std::to_string(100 + c.paidByVideo)) << c.name;
       EXPECT_EQ(sc->videoButton->sprite.texture, sc->disableBtnSpr.texture) << c.name;
+      // The tick stays inside the award's pill, clear of the video button (a replay shows
+      // its note there instead of the award's row).
+      if (c.firstClear) {
+        UIText& award = *sc->goldText;
+        GameObject* pill = sc->goldgroup->Find("Award");
+        ASSERT_NE(pill, nullptr);
+        const float left = award.gameObject().GetComponent<RectTransform>()->WorldCorners()[0].x;
+        const float pillRight = pill->GetComponent<RectTransform>()->WorldCorners()[2].x;
+        const float width = Fonts::Get().Measure(award.text, static_cast<int>(award.fontSize), FontStyle::Bold).x;
+        EXPECT_LT(left + width, pillRight) << c.name;
+      }
     }
 
     // Leaving pays the plain award only when the video did not pay.

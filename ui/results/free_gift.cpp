@@ -60,7 +60,7 @@ void UI_freeGift::PopupStep() {
     Cups* cup = res->GetCup(freegiftCode);
     if (!cup) return;
     picture = cup->cupImage;
-    line = cup->grade >= 3 ? "A legendary cup, all yours!" : "A new cup, all yours!";
+    line = cup->grade >= 3 ? "An epic cup, all yours!" : "A new cup, all yours!";
   }
   if (freegiftPopup) freegiftPopup->SetActive(true);
   if (UIImage* bg = freegiftBg.Get()) {

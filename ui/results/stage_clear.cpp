@@ -21,6 +21,7 @@ namespace {
 UserData& User() { return DataControl::USER_DATA; }
 
 constexpr Color kPaidColor = Color::Bytes(40, 170, 90);
+constexpr float kPaidFontSize = 58;
 
 int GoldPerStage() {
   ResourceControl* res = ResourceControl::_instance;
@@ -343,6 +344,7 @@ void UI_stageClear::WatchVideo() {
       if (UIText* t = s.goldText.Get()) {
         t->text = "+" + std::to_string(kVideoMultiplier * GoldPerStage()) + " \xE2\x9C\x93";
         t->color = kPaidColor;
+        t->fontSize = kPaidFontSize;  // the tick must stay inside the award's pill
       }
       s.GoldAnim();
     });
