@@ -374,6 +374,19 @@ void FluidSolver::Splash() {
   }
   const float depth = kSplashDepth * s_.restSpacing * s_.radius;
   const float mass = particleMass();
+  // A remembered hit may name a body gone since (a broken piece, a stage let go or
+  // reloaded): only bodies still in the world take the splash's push.
+  std::vector<const b2Body*> live;
+  bool listed = false;
+  auto alive = [&](const b2Body* b) {
+    if (!world_) return false;
+    if (!listed) {
+      for (const b2Body* x = world_->GetBodyList(); x; x = x->GetNext()) live.push_back(x);
+      std::sort(live.begin(), live.end(), std::less<const b2Body*>());
+      listed = true;
+    }
+    return std::binary_search(live.begin(), live.end(), b, std::less<const b2Body*>());
+  };
   for (int i : awake_) {
     int h = state_[i] == ParticleState::Active ? hardest[root(i)] : -1;
     if (h < 0) continue;
@@ -394,7 +407,7 @@ void FluidSolver::Splash() {
     if (now >= speed) continue;
     Vec2 kick = dir * (speed - now);
     v_[i] += kick;
-    if (hit.body) hit.body->ApplyLinearImpulse(B(kick * -mass), B(x_[i]), true);
+    if (hit.body && alive(hit.body)) hit.body->ApplyLinearImpulse(B(kick * -mass), B(x_[i]), true);
   }
   // Splashed liquid forgets its hit; liquid still on its way in remembers it, every
   // particle of it, so the hit survives the liquid's bodies joining or parting.
