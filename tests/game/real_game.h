@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/game_app.h"
 #include "data/data_control.h"
@@ -17,6 +18,8 @@
 #include "engine/render/canvas.h"
 #include "engine/render/render_service.h"
 #include "game/camera_control.h"
+#include "game/stage_play.h"
+#include "game/stage_solutions.h"
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
 
@@ -77,6 +80,32 @@ struct RealGame {
   // A finger event at a world point, as the camera sees it now.
   void Push(PointerEvent::Kind kind, Vec2 world) {
     input().Push({kind, 0, CameraControl::mainCamera->WorldToScreenPoint(world)});
+  }
+  // Plays taps (seconds after play started, world points) until a result screen opens; false
+  // when none opens within `limit` seconds.
+  bool PlayUntilResult(const std::vector<StageTap>& taps, float limit = 30) {
+    UIControl& ui = *UIControl::_instance;
+    const int before = ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart");
+    size_t next = 0;
+    for (int frame = 0; frame < limit * 60; ++frame) {
+      if (next < taps.size() && frame / 60.0f >= taps[next].at) {
+        Push(PointerEvent::Down, taps[next].point);
+        Frame();
+        Frame();
+        Push(PointerEvent::Up, taps[next].point);
+        frame += 2;
+        ++next;
+      }
+      Frame();
+      if (ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart") > before) return true;
+    }
+    return false;
+  }
+  // Starts stage `index` as a screen's play does, then plays it as above.
+  bool PlayUntilResult(int index, const std::vector<StageTap>& taps) {
+    DataControl::USER_DATA.lastTryStage = index;
+    PlayLastTriedStage();
+    return PlayUntilResult(taps);
   }
   // The record as saved in the store (null when nothing was saved).
   Json Saved() const {

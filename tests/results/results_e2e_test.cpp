@@ -59,23 +59,6 @@ struct ResultsGame : RealGame {
     return nullptr;
   }
 
-  // Plays taps (seconds after play started, world points) until a result screen opens.
-  bool PlayUntilResult(const std::vector<StageTap>& taps, float limit = 30) {
-    const int before = ui().CountCalls("ShowNext") + ui().CountCalls("ShowRestart");
-    size_t next = 0;
-    for (int frame = 0; frame < limit * 60; ++frame) {
-      if (next < taps.size() && frame / 60.0f >= taps[next].at) {
-        Push(PointerEvent::Down, taps[next].point);
-        Frames(2);
-        Push(PointerEvent::Up, taps[next].point);
-        frame += 2;
-        ++next;
-      }
-      Frame();
-      if (ui().CountCalls("ShowNext") + ui().CountCalls("ShowRestart") > before) return true;
-    }
-    return false;
-  }
   Json Saved() const { return RealGame::Saved(); }
 };
 

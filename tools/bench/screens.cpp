@@ -50,32 +50,9 @@ struct ScreenGame : RealGame {
     scene->AddSystem(Phase::Render, [this, &render](float) { render.Render(canvas); });
     Frame();
   }
-  void Seconds(float s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
-  }
   void Shown() {
     Frame();
     if (window) window->Present(canvas);
-  }
-  // Plays stage `index` with these taps until its result screen opens.
-  void Play(int index, const std::vector<StageTap>& taps) {
-    UIControl& ui = *UIControl::_instance;
-    const int before = ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart");
-    DataControl::USER_DATA.lastTryStage = index;
-    PlayLastTriedStage();
-    size_t next = 0;
-    for (int frame = 0; frame < 30 * 60; ++frame) {
-      if (next < taps.size() && frame / 60.0f >= taps[next].at) {
-        Push(PointerEvent::Down, taps[next].point);
-        Frame();
-        Frame();
-        Push(PointerEvent::Up, taps[next].point);
-        frame += 2;
-        ++next;
-      }
-      Frame();
-      if (ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart") > before) return;
-    }
   }
   StageSolution Solution(int stage) const {
     return LoadStageSolutions(DefaultContentDir() + "/stages/solutions.json",
@@ -108,30 +85,30 @@ const std::vector<Screen>& Screens() {
       {"stage_clear",
        [](ScreenGame& g) {
          UIControl::_instance->NextGame();
-         g.Play(0, g.Solution(0).taps);
+         g.PlayUntilResult(0, g.Solution(0).taps);
          g.Seconds(0.5f + 0.55f);  // stars coming in, confetti in the air
        }},
       {"free_gift",
        [](ScreenGame& g) {
          UIControl::_instance->NextGame();
-         g.Play(0, g.Solution(0).taps);
+         g.PlayUntilResult(0, g.Solution(0).taps);
          g.Seconds(0.5f + 2.4f);  // the first clear's gift, open
        }},
       {"reward_panel",
        [](ScreenGame& g) {
          UIControl::_instance->NextGame();
-         g.Play(0, g.Solution(0).taps);
+         g.PlayUntilResult(0, g.Solution(0).taps);
          g.Seconds(2);
          if (auto* social = SocialControl::_instance) social->FinishInterstitial(false);
          UIControl::_instance->NextGame();
-         g.Play(1, g.Solution(1).taps);  // three stars for the first time: a cup or face offer
+         g.PlayUntilResult(1, g.Solution(1).taps);  // three stars for the first time: a cup or face offer
          g.Seconds(0.5f + 5.5f);
        }},
       {"stage_failed",
        [](ScreenGame& g) {
          UIControl::_instance->NextGame();
          SocialControl::_instance->interstitialShowUp = false;  // the screen itself, no ad over it
-         g.Play(5, {{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}});  // stage 6, the wrong order
+         g.PlayUntilResult(5, {{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}});  // stage 6, the wrong order
          g.Seconds(0.5f + 1.6f);
        }},
       {"interstitial",

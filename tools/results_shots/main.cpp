@@ -24,28 +24,6 @@ namespace {
 
 struct Shots : RealGame {
   Shots() : RealGame("results-shots") { scene->GetService<RenderService>().SetScreenSize(1080, 1920); }
-
-  // Plays stage `index` from the record's last-tried one with these taps until its result.
-  bool Play(int index, const std::vector<StageTap>& taps) {
-    UIControl& ui = *UIControl::_instance;
-    const int before = ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart");
-    DataControl::USER_DATA.lastTryStage = index;
-    PlayLastTriedStage();
-    size_t next = 0;
-    for (int frame = 0; frame < 30 * 60; ++frame) {
-      if (next < taps.size() && frame / 60.0f >= taps[next].at) {
-        Push(PointerEvent::Down, taps[next].point);
-        Frame();
-        Frame();
-        Push(PointerEvent::Up, taps[next].point);
-        frame += 2;
-        ++next;
-      }
-      Frame();
-      if (ui.CountCalls("ShowNext") + ui.CountCalls("ShowRestart") > before) return true;
-    }
-    return false;
-  }
 };
 
 UI_stageClear* OpenClear() { return RealGame::TopPopup<UI_stageClear>(); }
@@ -61,7 +39,7 @@ int main(int argc, char** argv) {
     std::vector<StageSolution> solutions = LoadStageSolutions(
         DefaultContentDir() + "/stages/solutions.json", ResourceControl::_instance->stageList.size());
     UIControl::_instance->NextGame();
-    ok &= g.Play(0, solutions.at(0).taps);
+    ok &= g.PlayUntilResult(0, solutions.at(0).taps);
     // The second star is in, the third on its way, confetti in the air.
     g.Seconds(0.5f + 0.55f);
     ok &= g.Shot(out + "/results_clear.png");
@@ -72,7 +50,7 @@ int main(int argc, char** argv) {
     if (clear) clear->ToNextStage();
     g.Seconds(1);
     // Stage 2: three stars for the first time bring a cup or face offer.
-    ok &= g.Play(1, solutions.at(1).taps);
+    ok &= g.PlayUntilResult(1, solutions.at(1).taps);
     g.Seconds(0.5f + 5.5f);
     ok &= g.Shot(out + "/results_clear_offer.png");
   }
@@ -80,7 +58,7 @@ int main(int argc, char** argv) {
     Shots g;
     g.Frame();
     UIControl::_instance->NextGame();
-    ok &= g.Play(5, {{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}});  // stage 6, the wrong order
+    ok &= g.PlayUntilResult(5, {{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}});  // stage 6, the wrong order
     g.Seconds(0.5f + 1.6f);
     ok &= g.Shot(out + "/results_failed.png");
   }
