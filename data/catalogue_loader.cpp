@@ -156,15 +156,17 @@ Document ReadWith(const CatalogueTexts& texts, const std::string& dir, const cha
   return d;
 }
 
+// Pictures are drawn when a screen first shows them: a start draws only what it shows.
 Sprite SvgSprite(ArtLibrary& art, const Node& field, int width, int height, float pixelsPerUnit) {
   const std::string& name = field.Text();
-  auto img = art.Svg(name, width, height);
+  Texture img = art.SvgLater(name, width, height);
   if (!img) field.Fail("no usable picture " + art.directory() + "/" + name + ".svg");
   return Sprite::Create(std::move(img), pixelsPerUnit, {0.5f, 0.5f}, name);
 }
 
-Sprite MakeSprite(Image img, float pixelsPerUnit, std::string name) {
-  return Sprite::Create(std::make_shared<const Image>(std::move(img)), pixelsPerUnit, {0.5f, 0.5f}, std::move(name));
+Sprite LaterSprite(int width, int height, Texture::DrawFn draw, float pixelsPerUnit, std::string name) {
+  return Sprite::Create(Texture::Later(width, height, std::move(draw), name), pixelsPerUnit, {0.5f, 0.5f},
+                        std::move(name));
 }
 
 void RequireUnique(std::set<std::string>& seen, const Node& field, const std::string& key) {
@@ -239,12 +241,21 @@ std::vector<Cups> ReadCups(const Document& doc, ArtLibrary& art) {
     if (n.Has("shape")) c.shape = ReadCupShape(n.Get("shape"));
     if (n.Has("paint")) c.paint = ReadCupPaint(n.Get("paint"));
     // A picture of its own, or the cup drawn from its shape.
-    if (n.Has("image")) c.cupImage = SvgSprite(art, n.Get("image"), kCupArtSize, kCupArtSize, kCupArtSize);
-    else c.cupImage = MakeSprite(DrawCupPicture(c.shape, c.paint, c.waterColor, kCupArtSize), kCupArtSize, c.cupKey);
+    if (n.Has("image")) {
+      c.cupImage = SvgSprite(art, n.Get("image"), kCupArtSize, kCupArtSize, kCupArtSize);
+    } else {
+      c.cupImage = LaterSprite(kCupArtSize, kCupArtSize,
+                               [shape = c.shape, paint = c.paint, water = c.waterColor] {
+                                 return DrawCupPicture(shape, paint, water, kCupArtSize);
+                               },
+                               kCupArtSize, c.cupKey);
+    }
     const Color shadow = Color::Bytes(40, 44, 56);
-    c.cupSiluette = MakeSprite(n.Has("image") ? Silhouette(*c.cupImage.texture, shadow)
-                                              : DrawCupSilhouette(*c.cupImage.texture, shadow),
-                               kCupArtSize, c.cupImage.name + "/silhouette");
+    c.cupSiluette = LaterSprite(kCupArtSize, kCupArtSize,
+                                [picture = c.cupImage.texture, drawn = !n.Has("image"), shadow] {
+                                  return drawn ? DrawCupSilhouette(*picture, shadow) : Silhouette(*picture, shadow);
+                                },
+                                kCupArtSize, c.cupImage.name + "/silhouette");
     cups.push_back(std::move(c));
   }
   RequireKey(keys, doc, "cups", kDefaultCupKey);
@@ -345,8 +356,9 @@ std::vector<Faces> ReadFaces(const Document& doc) {
         n.FailAt("animations", std::string("no frames for \"") + key + "\", here or in the shared animations");
       std::vector<Sprite>& sprites = *f.FramesFor(key);
       for (size_t i = 0; i < it->second.size(); ++i)
-        sprites.push_back(MakeSprite(DrawFace(style, it->second[i], kFaceFrameSize), kFaceFrameSize,
-                                     f.faceId + "/" + key + "/" + std::to_string(i)));
+        sprites.push_back(LaterSprite(kFaceFrameSize, kFaceFrameSize,
+                                      [style, frame = it->second[i]] { return DrawFace(style, frame, kFaceFrameSize); },
+                                      kFaceFrameSize, f.faceId + "/" + key + "/" + std::to_string(i)));
     }
     faces.push_back(std::move(f));
   }
@@ -402,18 +414,22 @@ std::vector<Sprite> ReadBackgrounds(const Document& doc, ArtLibrary& art) {
   for (const Node& n : root.Get("backgrounds").Items(kMinChapters)) {
     n.Only({"name", "top", "bottom", "art"});
     const std::string& name = n.Get("name").Text();
-    Image img = art::Gradient(kBackgroundWidth, kBackgroundHeight, n.Get("top").Colour(), n.Get("bottom").Colour());
-    // The chapter's scene is painted over its sky.
+    const Color top = n.Get("top").Colour(), bottom = n.Get("bottom").Colour();
+    Texture scene;
     if (n.Has("art")) {
-      auto scene = art.Svg(n.Get("art").Text(), kBackgroundWidth, kBackgroundHeight);
+      scene = art.SvgLater(n.Get("art").Text(), kBackgroundWidth, kBackgroundHeight);
       if (!scene) n.Get("art").Fail("no usable picture " + art.directory() + "/" + n.Get("art").Text() + ".svg");
+    }
+    out.push_back(LaterSprite(kBackgroundWidth, kBackgroundHeight, [top, bottom, scene] {
+      Image img = art::Gradient(kBackgroundWidth, kBackgroundHeight, top, bottom);
+      if (!scene) return img;
+      // The chapter's scene is painted over its sky.
       Canvas c(kBackgroundWidth, kBackgroundHeight);
       c.image() = std::move(img);
       c.DrawImage(*scene, Rect{0, 0, static_cast<float>(kBackgroundWidth), static_cast<float>(kBackgroundHeight)},
                   Color::White());
-      img = std::move(c.image());
-    }
-    out.push_back(MakeSprite(std::move(img), kBackgroundPixelsPerUnit, name));
+      return std::move(c.image());
+    }, kBackgroundPixelsPerUnit, name));
   }
   return out;
 }
@@ -422,7 +438,9 @@ Sprite ReadButton(const Node& n) {
   n.Only({"color", "width", "height", "radius"});
   const int w = n.Get("width").Int(8, 2048), h = n.Get("height").Int(8, 2048);
   const float r = n.Get("radius").Number(0, static_cast<float>(std::min(w, h)) / 2);
-  return MakeSprite(art::RoundedRect(w, h, r, ShapeStyle::Filled(n.Get("color").Colour())), 100, n.path());
+  const Color color = n.Get("color").Colour();
+  return LaterSprite(w, h, [w, h, r, color] { return art::RoundedRect(w, h, r, ShapeStyle::Filled(color)); }, 100,
+                     n.path());
 }
 
 }  // namespace

@@ -250,11 +250,12 @@ Image DrawCupPicture(const CupShape& shape, const CupPaint& paint, Color liquid,
 
 Image DrawCupSilhouette(const Image& picture, Color color) {
   // The see-through glass counts as cup: faint pixels are made solid.
+  // Each pixel depends on its alpha alone: one packed colour per alpha.
+  uint32_t byAlpha[256];
+  for (uint32_t i = 0; i < 256; ++i)
+    byAlpha[i] = PackPremultiplied(color.WithAlpha(color.a * std::min(1.0f, 3.0f * static_cast<float>(i) / 255.0f)));
   Image out = picture;
-  for (uint32_t& px : out.pixels) {
-    const float a = std::min(1.0f, 3.0f * static_cast<float>(px >> 24) / 255.0f);
-    px = PackPremultiplied(color.WithAlpha(color.a * a));
-  }
+  for (uint32_t& px : out.pixels) px = byAlpha[px >> 24];
   return out;
 }
 

@@ -314,11 +314,11 @@ std::string MouthShapeNames() { return Join(kMouths); }
 std::string BrowStyleNames() { return Join(kBrows); }
 
 Image Silhouette(const Image& src, Color color) {
+  uint32_t byAlpha[256];  // each pixel depends on its alpha alone
+  for (uint32_t i = 0; i < 256; ++i)
+    byAlpha[i] = PackPremultiplied(color.WithAlpha(color.a * (static_cast<float>(i) / 255.0f)));
   Image out = src;
-  for (uint32_t& px : out.pixels) {
-    const float a = static_cast<float>(px >> 24) / 255.0f;
-    px = PackPremultiplied(color.WithAlpha(color.a * a));
-  }
+  for (uint32_t& px : out.pixels) px = byAlpha[px >> 24];
   return out;
 }
 

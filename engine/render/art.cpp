@@ -164,8 +164,6 @@ std::optional<Image> RasterizeSvg(const std::string& svgText, int width, int hei
 }
 
 std::optional<Image> RasterizeSvgFile(const std::string& path, int width, int height) {
-  // Art is small: a FIFO, a device or a runaway file is refused before it is opened.
-  constexpr std::uintmax_t kArtFileLimit = 4u << 20;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kArtFileLimit || ec) {
     std::fprintf(stderr, "art: %s is not a regular file of at most 4 MiB\n", path.c_str());
@@ -231,27 +229,51 @@ std::shared_ptr<const Image> ArtLibrary::Remember(const Key& k, std::shared_ptr<
   return img;
 }
 
-std::shared_ptr<const Image> ArtLibrary::Svg(const std::string& name, int width, int height) {
-  Key k{"svg:" + name, width, height};
-  if (auto it = cache_.find(k); it != cache_.end()) return it->second;
+std::string ArtLibrary::UsableFile(const std::string& name) {
   if (!SafeName(name)) {
     if (!reported_[name]) std::fprintf(stderr, "art: bad picture name '%s'\n", name.c_str());
     reported_[name] = true;
-    return nullptr;
+    return "";
   }
   std::string path = (std::filesystem::path(dir_) / (name + ".svg")).string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     if (!reported_[name]) std::fprintf(stderr, "art: missing picture %s\n", path.c_str());
     reported_[name] = true;
-    return Remember(k, nullptr);
+    return "";
   }
+  return path;
+}
+
+std::shared_ptr<const Image> ArtLibrary::Svg(const std::string& name, int width, int height) {
+  Key k{"svg:" + name, width, height};
+  if (auto it = cache_.find(k); it != cache_.end()) return it->second;
+  const std::string path = UsableFile(name);
+  if (path.empty()) return SafeName(name) ? Remember(k, nullptr) : nullptr;
   auto img = art::RasterizeSvgFile(path, width, height);
   if (!img) {
     reported_[name] = true;
     return Remember(k, nullptr);  // broken files are not read again every frame
   }
   return Remember(k, std::make_shared<const Image>(std::move(*img)));
+}
+
+Texture ArtLibrary::SvgLater(const std::string& name, int width, int height) {
+  Key k{"svg:" + name, width, height};
+  if (auto it = later_.find(k); it != later_.end()) return it->second;
+  std::string path = UsableFile(name);
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::file_size(path, ec) > art::kArtFileLimit) {
+    std::fprintf(stderr, "art: %s is not a regular file of at most 4 MiB\n", path.c_str());
+    reported_[name] = true;
+    path.clear();
+  }
+  if (path.empty() || width <= 0 || height <= 0) return later_[k] = Texture();
+  // A file that will not draw says so (RasterizeSvgFile) and shows clear.
+  return later_[k] = Texture::Later(width, height, [path, width, height] {
+    auto img = art::RasterizeSvgFile(path, width, height);
+    return img ? std::move(*img) : MakeImage(width, height);
+  }, name);
 }
 
 std::shared_ptr<const Image> ArtLibrary::Shape(const std::string& name, int width, int height,

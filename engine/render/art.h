@@ -1,6 +1,7 @@
 // Vector art into textures: shapes built in code and SVG files from content/art, rasterised
 // once at the size they are shown and kept in a small cache keyed by name and size.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
+#include "engine/render/texture.h"
 
 namespace bf {
 
@@ -27,6 +29,9 @@ struct ShapeStyle {
 };
 
 namespace art {
+
+// Art is small: a FIFO, a device or a runaway file is refused before it is opened.
+inline constexpr std::uintmax_t kArtFileLimit = 4u << 20;
 
 // Each returns a width x height image with the shape filling it (premultiplied pixels).
 Image RoundedRect(int width, int height, float radius, const ShapeStyle& style);
@@ -59,18 +64,28 @@ class ArtLibrary {
   const std::string& directory() const { return dir_; }
   // content/art/<name>.svg at this size; null when missing or broken (reported once).
   std::shared_ptr<const Image> Svg(const std::string& name, int width, int height);
+  // The same picture drawn when first wanted. A bad name or a file that is missing, not
+  // regular or too large is found now (null, reported once); a text that does not draw as
+  // SVG is found when drawn (a line on stderr, the picture clear).
+  Texture SvgLater(const std::string& name, int width, int height);
   // A code-built picture cached under name and size; make runs on the first request only.
   std::shared_ptr<const Image> Shape(const std::string& name, int width, int height,
                                      const std::function<Image()>& make);
   size_t cacheSize() const { return cache_.size(); }
-  void Clear() { cache_.clear(); }
+  void Clear() {
+    cache_.clear();
+    later_.clear();
+  }
   size_t cacheLimit = 512;
 
  private:
   using Key = std::tuple<std::string, int, int>;
   std::shared_ptr<const Image> Remember(const Key& k, std::shared_ptr<const Image> img);
   std::string dir_;
+  // Where content/art/<name>.svg is, or "" (reported once) when it cannot be used.
+  std::string UsableFile(const std::string& name);
   std::map<Key, std::shared_ptr<const Image>> cache_;
+  std::map<Key, Texture> later_;
   std::map<std::string, bool> reported_;
 };
 

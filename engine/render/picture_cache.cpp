@@ -162,7 +162,7 @@ void DrawPicture(Canvas& canvas, const Sprite& sprite, const Affine2& m, Color t
   AppendBytes(look, tr);
   AppendBytes(look, &img);
   auto paint = [&](Canvas& target, const Affine2& local, Color c) { target.DrawImageRegion(img, tr, local, c); };
-  if (!PictureCache::Get().Draw(canvas, m, {0, 0, tr.w, tr.h}, look, paint, tint, sprite.texture))
+  if (!PictureCache::Get().Draw(canvas, m, {0, 0, tr.w, tr.h}, look, paint, tint, sprite.texture.keep()))
     canvas.DrawImageRegion(img, tr, m, tint);
 }
 

@@ -29,7 +29,7 @@ std::vector<Vec2> Ellipse(const Affine2& m, Vec2 c, float r) {
 Rect Sprite::textureRect() const {
   if (rect.w > 0 && rect.h > 0) return rect;
   if (!texture) return {};
-  return {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
+  return {0, 0, static_cast<float>(texture.width()), static_cast<float>(texture.height())};
 }
 
 Vec2 Sprite::size() const {
@@ -38,7 +38,7 @@ Vec2 Sprite::size() const {
   return {r.w / ppu, r.h / ppu};
 }
 
-Sprite Sprite::Create(std::shared_ptr<const Image> texture, float pixelsPerUnit, Vec2 pivot, std::string name) {
+Sprite Sprite::Create(Texture texture, float pixelsPerUnit, Vec2 pivot, std::string name) {
   Sprite s;
   s.texture = std::move(texture);
   s.pixelsPerUnit = pixelsPerUnit;
@@ -80,7 +80,7 @@ void SpriteRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
 }
 
 bool SpriteRenderer::HashFrame(DrawHash& hash, bool) {
-  hash.Add(sprite.texture.get());
+  hash.Add(sprite.texture.id());
   hash.Add(sprite.textureRect());
   hash.Add(sprite.pixelsPerUnit);
   hash.Add(sprite.pivot);

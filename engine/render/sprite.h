@@ -11,18 +11,20 @@
 #include "engine/render/canvas.h"
 #include "engine/render/font.h"
 #include "engine/render/render_service.h"
+#include "engine/render/texture.h"
 
 namespace bf {
 
-// A picture with its world size and pivot. Cheap to copy (the pixels are shared).
+// A picture with its world size and pivot. Cheap to copy (the pixels are shared; a picture
+// drawn on first use is drawn once for every copy).
 struct Sprite {
-  std::shared_ptr<const Image> texture;
+  Texture texture;
   Rect rect;                  // texels used (y down from the top); empty: the whole texture
   float pixelsPerUnit = 100;  // texels per world unit
   Vec2 pivot{0.5f, 0.5f};     // normalised, (0,0) bottom left, (1,1) top right
   std::string name;
 
-  bool valid() const { return texture && !texture->Empty(); }
+  bool valid() const { return texture && !texture.Empty(); }
   explicit operator bool() const { return valid(); }
   Rect textureRect() const;  // rect, or the whole texture
   Vec2 size() const;         // world units
@@ -31,7 +33,7 @@ struct Sprite {
            rect.h == o.rect.h;
   }
 
-  static Sprite Create(std::shared_ptr<const Image> texture, float pixelsPerUnit = 100,
+  static Sprite Create(Texture texture, float pixelsPerUnit = 100,
                        Vec2 pivot = {0.5f, 0.5f}, std::string name = {});
   // Maps texel space of the used rect ([0,w] x [0,h], y down) to the sprite's local space
   // (world units, y up, pivot at the origin), with optional mirroring about the pivot.

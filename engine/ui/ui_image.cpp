@@ -133,16 +133,16 @@ bool UIImage::HitTest(Vec2 local) const {
 bool UIImage::LookKey(std::string& key, std::shared_ptr<const void>& keep) const {
   if (!sprite.valid() || (type == ImageType::Filled && fillAmount < 1)) return false;
   const Rect tr = sprite.textureRect(), r = DrawRect();
-  const Image* texture = sprite.texture.get();
+  const void* texture = sprite.texture.id();
   key.append(reinterpret_cast<const char*>(&texture), sizeof texture);
   key.append(reinterpret_cast<const char*>(&tr), sizeof tr);
   key.append(reinterpret_cast<const char*>(&r), sizeof r);
-  keep = sprite.texture;
+  keep = sprite.texture.keep();
   return true;
 }
 
 bool UIImage::HashLook(DrawHash& hash) const {
-  hash.Add(sprite.texture.get());
+  hash.Add(sprite.texture.id());
   hash.Add(sprite.textureRect());
   hash.Add(DrawRect());
   hash.Add(type);

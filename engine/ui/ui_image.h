@@ -42,7 +42,7 @@ class UIImage : public Copyable<UIImage, UIGraphic> {
   // A radial fill of a picture: the picture with the part outside the pie cleared, kept
   // while the picture and the fill stay the same.
   struct RadialCache {
-    std::shared_ptr<const Image> source;
+    Texture source;
     Rect texels;
     int origin = -1;
     float amount = -1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/catalogue_loader.h"
+#include "data/cup_art.h"
 #include "data/resource_control.h"
 #include "engine/core/scene.h"
 #include "tests/platform/temp_dir.h"
@@ -146,6 +147,36 @@ TEST(Catalogue, AppliedToTheControllersTheGameFindsItsCupsAndFaces) {
   ASSERT_NE(face, nullptr);
   EXPECT_FALSE(face->GetSprites("cupFaceTension").empty());
   EXPECT_EQ(res.bgList.size(), 5u);
+}
+
+// Loading draws no picture: each is drawn when a screen first shows it, once for every copy
+// of the record, and comes out as the picture its record describes.
+TEST(Catalogue, PicturesAreDrawnWhenFirstShownAsTheirRecordsDescribe) {
+  const Catalogue c = LoadCatalogue(kContent);
+  std::vector<const Sprite*> all;
+  for (const Cups& cup : c.cups) all.insert(all.end(), {&cup.cupImage, &cup.cupSiluette});
+  for (const Faces& f : c.faces)
+    for (const auto* list : {&f.ingameBasic, &f.ingameDeath, &f.ingameDrop, &f.ingameDropFar, &f.ingameIrritancy,
+                             &f.ingameLaugh, &f.ingameTension})
+      for (const Sprite& s : *list) all.push_back(&s);
+  for (const Sprite& bg : c.backgrounds) all.push_back(&bg);
+  for (const StageThemeColor& t : c.themecolors) all.push_back(&t.lockerImage);
+  all.insert(all.end(), {&c.ableBtnSpr, &c.disableBtnSpr});
+  for (const Sprite* s : all) EXPECT_FALSE(s->texture.drawn()) << s->name;
+
+  const Catalogue copy = c;
+  const Cups& cup = c.cups[3];
+  const Image* pixels = copy.cups[3].cupImage.texture.get();
+  EXPECT_TRUE(cup.cupImage.texture.drawn());
+  EXPECT_EQ(cup.cupImage.texture.get(), pixels);
+  EXPECT_EQ(pixels->pixels, DrawCupPicture(cup.shape, cup.paint, cup.waterColor, kCupArtSize).pixels);
+  EXPECT_EQ(cup.cupSiluette.texture->pixels, DrawCupSilhouette(*pixels, Color::Bytes(40, 44, 56)).pixels);
+  EXPECT_FALSE(c.cups[4].cupImage.texture.drawn());  // only what was asked for
+  // Every face frame from its own style and frame, not the last one read.
+  const Faces& first = c.faces.front();
+  const Faces& last = c.faces.back();
+  EXPECT_NE(first.ingameBasic.front().texture->pixels, last.ingameBasic.front().texture->pixels);
+  EXPECT_NE(first.ingameLaugh.front().texture->pixels, first.ingameLaugh.back().texture->pixels);
 }
 
 // A copy of the shipped content with one file changed.

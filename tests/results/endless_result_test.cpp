@@ -231,6 +231,7 @@ TEST(EndlessResult, ASecondLossAfterTheReviveOffersNoRevive) {
   };
   UI_endlessResult* first = lose(14);
   ASSERT_NE(first, nullptr);
+  const Ref<UI_endlessResult> firstScreen(first);  // its address may be reused once it is gone
   EXPECT_TRUE(first->revive->activeSelf());
   f.UntilOpen(first);
   first->Replay();
@@ -240,7 +241,7 @@ TEST(EndlessResult, ASecondLossAfterTheReviveOffersNoRevive) {
   ASSERT_TRUE(gc.isRevived);
   UI_endlessResult* second = lose(21);
   ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
+  EXPECT_NE(firstScreen.Get(), second) << "a result screen of its own";
   EXPECT_FALSE(second->revive->activeSelf());
   EXPECT_FLOAT_EQ(DataControl::USER_DATA.infinityRecord, 21);
 }

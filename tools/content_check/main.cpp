@@ -2,11 +2,14 @@
 // catalogue key once, the keys the game names present, every stage file loaded and checked,
 // full chapters, every stage the endless sets name present, a background and a colour set
 // per chapter, every cup priced (at the economy curve's price), every face with at least four
-// frames of each of its seven animations, and the solver's table covering every stage with a
+// frames of each of its seven animations, every picture of the catalogue drawing something
+// (the game draws them when first shown, so a broken art file is found here, not in play),
+// and the solver's table covering every stage with a
 // proven best plan.
 //
 //   content_check [--content DIR]      exit 0 when all is well, 1 with one line per problem
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -20,6 +23,7 @@
 #include "data/economy.h"
 #include "data/resource_control.h"
 #include "data/user_data.h"
+#include "engine/render/art.h"
 #include "game/game_control.h"
 #include "game/stage_file.h"
 #include "ui/hud/ui_control.h"
@@ -73,6 +77,38 @@ void CheckCollection(Problems& p, const Catalogue& c) {
             " / " + std::to_string(it.price.goldCost) + " (economy --write)");
 }
 
+// Every SVG file of the art folder drawn now.
+void CheckArtFiles(Problems& p, const std::string& content) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(content + "/art", ec))
+    if (e.path().extension() == ".svg" && !art::RasterizeSvgFile(e.path().string(), 64, 64))
+      p.Add(e.path().string() + ": does not draw as SVG");
+}
+
+// Every catalogue picture drawn now: one that comes out wholly clear is broken art.
+void CheckArt(Problems& p, const Catalogue& c) {
+  auto check = [&](const std::string& what, const Sprite& s) {
+    bool drawn = false;
+    if (s.valid())
+      for (uint32_t px : s.texture->pixels) drawn = drawn || (px >> 24) != 0;
+    if (!drawn) p.Add("catalogue: the picture of " + what + " draws nothing");
+  };
+  for (const Cups& cup : c.cups) {
+    check("\"" + cup.cupKey + "\"", cup.cupImage);
+    check("\"" + cup.cupKey + "\"'s silhouette", cup.cupSiluette);
+  }
+  for (Faces f : c.faces) {
+    f.Init();
+    for (const char* key : kFaceAnimationKeys)
+      for (const Sprite& s : f.GetSprites(key)) check("\"" + s.name + "\"", s);
+  }
+  for (const Sprite& bg : c.backgrounds) check("background \"" + bg.name + "\"", bg);
+  for (size_t i = 0; i < c.themecolors.size(); ++i)
+    check("chapter " + std::to_string(i + 1) + "'s lock", c.themecolors[i].lockerImage);
+  check("the buy button", c.ableBtnSpr);
+  check("the greyed buy button", c.disableBtnSpr);
+}
+
 void CheckCatalogue(Problems& p, const std::string& content, size_t chapters) {
   Catalogue c;
   try {
@@ -98,6 +134,8 @@ void CheckCatalogue(Problems& p, const std::string& content, size_t chapters) {
     p.Add("catalogue/backgrounds.json: " + std::to_string(c.backgrounds.size()) + " backgrounds for " +
           std::to_string(chapters) + " chapters");
   CheckCollection(p, c);
+  CheckArt(p, c);
+  CheckArtFiles(p, content);
   if (c.themecolors.size() < chapters)
     p.Add("catalogue/chapters.json: " + std::to_string(c.themecolors.size()) + " colour sets for " +
           std::to_string(chapters) + " chapters");
