@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds (see setup.sh), then runs every test through ctest: first the Release
 # build, then the same suite built by clang with AddressSanitizer and UBSan (every report
-# fatal), which also gives each fuzz target of tools/fuzz a short run from its corpus.
+# fatal), which also gives each fuzz target of tools/fuzz a short run from its corpus; tests
+# labelled "slow" (every cup on every stage) run only in the first.
 # BF_SANITIZE=0 skips the second build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,5 +20,5 @@ if [ "${BF_SANITIZE:-1}" != 0 ]; then
   cmake --build build-san -j"$jobs"
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
-  (cd build-san && ctest --output-on-failure -j"$jobs" --timeout 900)
+  (cd build-san && ctest --output-on-failure -j"$jobs" --timeout 900 -LE slow)
 fi

@@ -6,11 +6,9 @@
 //   stage_solver                         every stage, the table printed
 //   stage_solver --stage 12 --write      one stage, its entry written back
 //   stage_solver --replay -j 2           every recorded best plan played again (CI)
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +23,10 @@
 #include <nlohmann/json.hpp>
 
 #include "data/resource_control.h"
+#include "tools/stage_solver/cup_proof.h"
 #include "tools/stage_solver/search.h"
 #include "tools/stage_solver/table.h"
+#include "tools/stage_solver/workers.h"
 
 using namespace bf;
 using Json = nlohmann::json;
@@ -38,11 +38,15 @@ struct Args {
   std::set<int> only;  // zero-based; empty = all
   int jobs = 4;
   int plans = 240;
+  bool plansGiven = false;
   uint64_t seed = 1;
   std::string cup;     // empty: each stage's recorded cup, else "CUP_001"
   bool write = false, replay = false, quiet = false, trace = false, endless = false;
   bool endlessAll = false;  // the iron bar check for every stage, not only the endless sets'
   bool tableOnly = false;   // solver_table.md again from solutions.json, nothing played
+  bool proveCups = false, replayCups = false;  // every cup on the stages (cup_proof.h)
+  int aim = 1;              // --prove-cups searches where known plans earn fewer stars
+  std::string cupTable;     // default: the content folder's catalogue/cup_stages.md
   std::string taps;    // one play of these taps instead of a search
   std::string table;   // markdown table path (default DIR/solver_table.md when writing)
   std::string dump;    // every stage's full figures, one JSON line each
@@ -52,7 +56,8 @@ struct Args {
   std::cerr << "stage_solver: " << why << "\n"
             << "usage: stage_solver [--stages DIR] [--stage N|A-B[,..]] [-j N] [--plans N] [--cup KEY]\n"
             << "                    [--seed N] [--write] [--table FILE] [--dump FILE] [--replay] [--quiet]\n"
-            << "       stage_solver --stage N --taps \"1.2:0.9,0;2:0,-1.5\" [--trace] [--endless]\n";
+            << "       stage_solver --stage N --taps \"1.2:0.9,0;2:0,-1.5\" [--trace] [--endless]\n"
+            << "       stage_solver --prove-cups|--replay-cups [--stage ..] [--cup KEY[,KEY..]] [--aim STARS] [--cup-table FILE]\n";
   std::exit(2);
 }
 
@@ -83,7 +88,10 @@ Args Parse(int argc, char** argv) {
         for (int s = from; s <= to; ++s) a.only.insert(s - 1);
       }
     } else if (o == "-j") a.jobs = std::max(1, ToInt(next(), "-j"));
-    else if (o == "--plans") a.plans = std::max(1, ToInt(next(), "--plans"));
+    else if (o == "--plans") {
+      a.plans = std::max(1, ToInt(next(), "--plans"));
+      a.plansGiven = true;
+    }
     else if (o == "--seed") a.seed = static_cast<uint64_t>(ToInt(next(), "--seed"));
     else if (o == "--cup") a.cup = next();
     else if (o == "--write") a.write = true;
@@ -96,6 +104,10 @@ Args Parse(int argc, char** argv) {
     else if (o == "--endless") a.endless = true;
     else if (o == "--endless-all") a.endlessAll = true;
     else if (o == "--table-only") a.tableOnly = true;
+    else if (o == "--prove-cups") a.proveCups = true;
+    else if (o == "--replay-cups") a.replayCups = true;
+    else if (o == "--aim") a.aim = std::clamp(ToInt(next(), "--aim"), 1, 3);
+    else if (o == "--cup-table") a.cupTable = next();
     else Usage("unknown option " + o);
   }
   return a;
@@ -107,110 +119,6 @@ std::set<int> EndlessStages() {
   for (const InfiniteStageSet& s : sets.infiniteSets())
     for (int32_t i : s.availables) out.insert(i);
   return out;
-}
-
-struct Worker {
-  pid_t pid = -1;
-  int fd = -1;
-  int stage = -1;
-  std::string buffer;
-  int done = 0, total = 0;
-  std::string result;
-};
-
-// Runs `job` for each stage in its own process, at most `jobs` at a time; the child writes
-// "P done total" lines and one "R <json>" line. Returns the results by stage.
-std::map<int, std::string> RunAll(const std::vector<int>& stages, int jobs, bool quiet,
-                                  const std::function<std::string(int, const Progress&)>& job) {
-  std::map<int, std::string> results;
-  std::vector<Worker> running;
-  size_t nextJob = 0;
-  const auto start = std::chrono::steady_clock::now();
-  auto lastShown = start - std::chrono::seconds(10);
-  const bool tty = isatty(2);
-  std::fflush(nullptr);
-
-  while (nextJob < stages.size() || !running.empty()) {
-    while (nextJob < stages.size() && static_cast<int>(running.size()) < jobs) {
-      int fds[2];
-      if (pipe(fds) != 0) { std::perror("stage_solver: pipe"); std::exit(2); }
-      const int stage = stages[nextJob++];
-      pid_t pid = fork();
-      if (pid < 0) { std::perror("stage_solver: fork"); std::exit(2); }
-      if (pid == 0) {
-        close(fds[0]);
-        FILE* out = fdopen(fds[1], "w");
-        std::string r;
-        try {
-          r = job(stage, [out](int done, int total) {
-            std::fprintf(out, "P %d %d\n", done, total);
-            std::fflush(out);
-          });
-        } catch (const std::exception& e) {
-          Json err;
-          err["error"] = e.what();
-          r = err.dump();
-        }
-        std::fprintf(out, "R %s\n", r.c_str());
-        std::fclose(out);
-        std::_Exit(0);
-      }
-      close(fds[1]);
-      Worker w;
-      w.pid = pid;
-      w.fd = fds[0];
-      w.stage = stage;
-      running.push_back(w);
-    }
-    std::vector<pollfd> polls;
-    for (const Worker& w : running) polls.push_back({w.fd, POLLIN, 0});
-    poll(polls.data(), polls.size(), 1000);
-    for (size_t i = 0; i < running.size();) {
-      Worker& w = running[i];
-      bool closed = false;
-      if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-        char buf[65536];
-        ssize_t n = read(w.fd, buf, sizeof buf);
-        if (n <= 0) closed = true;
-        else w.buffer.append(buf, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = w.buffer.find('\n')) != std::string::npos) {
-          std::string line = w.buffer.substr(0, nl);
-          w.buffer.erase(0, nl + 1);
-          if (line.rfind("P ", 0) == 0) std::sscanf(line.c_str() + 2, "%d %d", &w.done, &w.total);
-          else if (line.rfind("R ", 0) == 0) w.result = line.substr(2);
-        }
-      }
-      if (closed) {
-        close(w.fd);
-        int status = 0;
-        waitpid(w.pid, &status, 0);
-        if (w.result.empty()) {
-          Json err;
-          err["error"] = "the worker for this stage ended without a result (status " + std::to_string(status) + ")";
-          w.result = err.dump();
-        }
-        results[w.stage] = w.result;
-        polls.erase(polls.begin() + static_cast<long>(i));
-        running.erase(running.begin() + static_cast<long>(i));
-      } else {
-        ++i;
-      }
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (!quiet && now - lastShown >= std::chrono::seconds(tty ? 1 : 15)) {
-      lastShown = now;
-      long secs = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-      std::string line = std::to_string(results.size()) + "/" + std::to_string(stages.size()) + " stages, " +
-                         std::to_string(secs / 60) + "m" + std::to_string(secs % 60) + "s;";
-      for (const Worker& w : running)
-        line += " " + std::to_string(w.stage + 1) + ":" + std::to_string(w.done) + "/" + std::to_string(w.total);
-      if (tty) std::fprintf(stderr, "\r\033[K%s", line.c_str());
-      else std::fprintf(stderr, "%s\n", line.c_str());
-    }
-  }
-  if (!quiet && tty) std::fprintf(stderr, "\r\033[K");
-  return results;
 }
 
 }  // namespace
@@ -262,7 +170,41 @@ int main(int argc, char** argv) {
     if (!out) std::cerr << path << ": cannot be written\n";
     return static_cast<bool>(out);
   };
-  if (a.tableOnly) return writeTable() ? 0 : 2;
+  if (a.tableOnly && !a.proveCups) return writeTable() ? 0 : 2;
+  if (a.proveCups || a.replayCups) {
+    CupRun run;
+    run.stages = &stages;
+    run.known = &known;
+    run.stageCup = [&](int s) {
+      const std::string key = StageKey(s);
+      return doc.contains(key) ? doc[key].value("cup", std::string("CUP_001")) : std::string("CUP_001");
+    };
+    run.todo = todo;
+    run.jobs = a.jobs;
+    run.plans = a.plansGiven ? a.plans : 80;
+    run.seed = a.seed;
+    run.aim = a.aim;
+    run.quiet = a.quiet;
+    run.tableOnly = a.tableOnly;
+    run.plansPath = a.dir + "/cup_plans.json";
+    run.tablePath = a.cupTable.empty() ? CupTablePath() : a.cupTable;
+    try {
+      run.allCups = CollectionCups();
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 2;
+    }
+    std::stringstream wanted(a.cup);
+    std::set<std::string> only;
+    for (std::string key; std::getline(wanted, key, ',');)
+      if (!key.empty()) only.insert(key);
+    for (const std::string& key : only)
+      if (std::find(run.allCups.begin(), run.allCups.end(), key) == run.allCups.end())
+        Usage("no cup \"" + key + "\" in the catalogue");
+    for (const std::string& key : run.allCups)
+      if (only.empty() || only.count(key)) run.cups.push_back(key);
+    return a.proveCups ? ProveCups(run) : ReplayCups(run);
+  }
   if (!a.taps.empty()) {
     // One play, traced when asked: for looking at a plan the search met.
     if (todo.size() != 1) Usage("--taps plays one stage: give --stage N");
