@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <random>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -113,20 +114,70 @@ CupProof BestKnown(const CupRun& run, const std::vector<Candidate>& candidates, 
   return best;
 }
 
-// A search for the cup; the best plan found, as stored and played again (the stored form
-// must win by itself), or no stars.
-CupProof Searched(const CupRun& run, int s, const std::string& cup, int plans, uint64_t seed,
+// Plans near the stage's recorded one: the whole plan sooner or later, then the wait before
+// each tap longer or shorter (another shape wants another moment).
+std::vector<search::Plan> NearKnown(const std::vector<StageTap>& taps) {
+  std::vector<search::Plan> out;
+  const search::Plan base = AsPlan(taps);
+  if (base.empty()) return out;
+  auto push = [&](search::Plan p) {
+    float last = 0;
+    for (PlanTap& t : p) last = t.at = std::max({search::kFirstTap, last + 0.05f, t.at});
+    out.push_back(std::move(p));
+  };
+  for (float d : {0.1f, -0.1f, 0.25f, -0.25f, 0.5f, -0.5f, 1.0f, 1.5f, 2.5f}) {
+    search::Plan p = base;
+    for (PlanTap& t : p) t.at += d;
+    push(p);
+  }
+  for (size_t i = 1; i < base.size(); ++i)
+    for (float d : {0.15f, -0.15f, 0.4f, -0.4f, 0.8f, 1.5f}) {
+      search::Plan p = base;
+      for (size_t k = i; k < p.size(); ++k) p[k].at += d;
+      push(p);
+    }
+  return out;
+}
+
+// A search for the cup, most promising plans first: near the stage's plan, every order of
+// the breakables at a few paces, then plans as a player might try them; it stops at three
+// stars or after `budget` plays and polishes the best winner's timing. The best plan as
+// stored and played again (the stored form must win by itself), or no stars.
+CupProof Searched(const CupRun& run, int s, const std::string& cup, int budget, uint64_t seed,
                   const Progress& progress) {
-  SearchOptions opt;
-  opt.plans = plans;
-  opt.seed = seed;
-  opt.trial.cup = cup;
-  opt.known = &(*run.known)[static_cast<size_t>(s)];
-  StageReport rep = SearchStage(*run.stages, s, opt, progress);
+  const std::vector<int> breakables = BreakableObjects((*run.stages)[static_cast<size_t>(s)]);
+  std::mt19937_64 rng(seed * 1000003u + static_cast<uint64_t>(s) * 977u + std::hash<std::string>{}(cup));
+  std::vector<search::Plan> queue = NearKnown((*run.known)[static_cast<size_t>(s)].taps);
+  for (search::Plan& p : search::EveryOrder(breakables, static_cast<size_t>(budget) / 2, rng)) queue.push_back(std::move(p));
+  while (static_cast<int>(queue.size()) < budget) queue.push_back(search::Sampled(breakables, rng));
+  constexpr int kPolish = 12;
+  const int total = std::min(budget, static_cast<int>(queue.size())) + kPolish;
+
+  TrialOptions opt;
+  opt.cup = cup;
+  search::Plan bestPlan;
+  TrialResult best;
+  best.outcome = Outcome::Timeout;
+  int played = 0;
+  auto play = [&](const search::Plan& p) {
+    TrialResult r = PlayTrial(*run.stages, s, p, opt);
+    if (search::Better(r, best)) {
+      best = r;
+      bestPlan = p;
+    }
+    progress(++played, total);
+  };
+  for (size_t i = 0; i < queue.size() && played < budget; ++i) {
+    play(queue[i]);
+    if (best.outcome == Outcome::Won && best.stars >= 3) break;
+  }
+  if (best.outcome == Outcome::Won && best.stars < 3)
+    for (int i = 0; i < kPolish; ++i) play(search::Jittered(bestPlan, i < kPolish / 2 ? 0.3f : 0.12f, rng));
+
   CupProof out;
-  if (rep.stars <= 0) return out;
-  std::vector<StageTap> taps = Stored(rep.best);
-  TrialResult r = PlayTrial(*run.stages, s, AsPlan(taps), opt.trial);
+  if (best.outcome != Outcome::Won) return out;
+  std::vector<StageTap> taps = Stored(best.taps);
+  TrialResult r = PlayTrial(*run.stages, s, AsPlan(taps), opt);
   if (r.outcome != Outcome::Won) return out;
   return {r.stars, r.water, true, taps};
 }
@@ -139,19 +190,17 @@ int PairId(int s, size_t cup) { return s * kMaxCups + static_cast<int>(cup); }
 Pair FromId(int id) { return {id / kMaxCups, static_cast<size_t>(id % kMaxCups)}; }
 
 // A job's result: "error" on failure, else the proofs it made by pair key.
-void Merge(const std::map<int, std::string>& results, CupProofs& proofs, bool onlyBetter, int& errors) {
-  for (const auto& [id, text] : results) {
-    Doc j = Doc::parse(text);
-    if (j.contains("error")) {
-      std::fprintf(stderr, "job %d: %s\n", id, j["error"].get<std::string>().c_str());
-      ++errors;
-      continue;
-    }
-    for (const auto& [key, value] : j.items()) {
-      CupProof p = FromJson(value);
-      auto it = proofs.find(key);
-      if (!onlyBetter || it == proofs.end() || p.stars > it->second.stars) proofs[key] = p;
-    }
+void Merge(int id, const std::string& text, CupProofs& proofs, bool onlyBetter, int& errors) {
+  Doc j = Doc::parse(text);
+  if (j.contains("error")) {
+    std::fprintf(stderr, "job %d: %s\n", id, j["error"].get<std::string>().c_str());
+    ++errors;
+    return;
+  }
+  for (const auto& [key, value] : j.items()) {
+    CupProof p = FromJson(value);
+    auto it = proofs.find(key);
+    if (!onlyBetter || it == proofs.end() || p.stars > it->second.stars) proofs[key] = p;
   }
 }
 
@@ -306,7 +355,7 @@ int ProveCups(const CupRun& run) {
       }
       return out.dump();
     });
-    Merge(results, proofs, false, errors);
+    for (const auto& [s, text] : results) Merge(s, text, proofs, false, errors);
   };
   // A search for each pair below `aim` stars; the stages where one found a plan.
   auto search = [&](int aim, int plans, uint64_t seed) {
@@ -317,9 +366,10 @@ int ProveCups(const CupRun& run) {
         if (it == proofs.end() || it->second.stars < aim) ids.push_back(PairId(s, c));
       }
     std::set<int> found;
+    int sinceWritten = 0;
     if (ids.empty()) return found;
     if (!run.quiet) std::fprintf(stderr, "searching %zu pairs below %d stars, %d plans each\n", ids.size(), aim, plans);
-    auto results = RunAll(
+    RunAll(
         ids, run.jobs, run.quiet,
         [&](int id, const Progress& progress) {
           Pair p = FromId(id);
@@ -328,10 +378,13 @@ int ProveCups(const CupRun& run) {
           if (got.stars > 0) out[PairKey(p.stage, run.cups[p.cup])] = ToJson(got);
           return out.dump();
         },
-        [&](int id) { return std::to_string(FromId(id).stage + 1) + "/" + ShortCup(run.cups[FromId(id).cup]); });
-    for (const auto& [id, text] : results)
-      if (text.find("\"taps\"") != std::string::npos) found.insert(FromId(id).stage);
-    Merge(results, proofs, true, errors);
+        [&](int id) { return std::to_string(FromId(id).stage + 1) + "/" + ShortCup(run.cups[FromId(id).cup]); },
+        [&](int id, const std::string& text) {
+          // Kept as they come: a long search cut short keeps what it found.
+          Merge(id, text, proofs, true, errors);
+          if (text.find("\"taps\"") != std::string::npos) found.insert(FromId(id).stage);
+          if (++sinceWritten >= 10 && WriteCupProofs(run.plansPath, proofs)) sinceWritten = 0;
+        });
     return found;
   };
   auto share = [&](const std::set<int>& stages) {
@@ -340,7 +393,7 @@ int ProveCups(const CupRun& run) {
   };
 
   if (!run.tableOnly) {
-    // Written after each round: a long run cut short keeps what it proved.
+    // Written after each round too.
     tryKnown(run.todo);
     if (!WriteCupProofs(run.plansPath, proofs)) return 2;
     share(search(run.aim, run.plans, run.seed));

@@ -8,13 +8,10 @@
 
 namespace bf {
 
-namespace {
+namespace search {
 
-constexpr float kFirstTap = 1.05f;   // taps count one second after the start
 constexpr float kNaiveGap = 0.06f;   // "all at once": one finger, a few frames apart
 constexpr size_t kKeptUndecided = 5;
-
-using Plan = std::vector<PlanTap>;
 
 struct Scored {
   Plan plan;
@@ -96,7 +93,9 @@ Plan Jittered(const Plan& p, float spread, std::mt19937_64& rng) {
   return out;
 }
 
-}  // namespace
+}  // namespace search
+
+using namespace search;
 
 std::string TapsText(const std::vector<StageTap>& taps) {
   std::string s;

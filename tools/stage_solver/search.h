@@ -3,6 +3,7 @@
 // and the stage's difficulty profile from the sampled plans.
 #pragma once
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,21 @@ ReplayResult ReplayStage(const std::vector<StageDef>& stages, int index, const S
                          const std::string& cup, bool endless);
 
 std::string TapsText(const std::vector<StageTap>& taps);
+
+// The search's plan makers, for other searches (a cup's own plan).
+namespace search {
+using Plan = std::vector<PlanTap>;
+inline constexpr float kFirstTap = 1.05f;  // taps count one second after the start
+// Better: more stars, then more water, then fewer taps, then sooner.
+bool Better(const TrialResult& a, const TrialResult& b);
+// The breakables in this order from `first`, `gap` apart.
+Plan Timed(const std::vector<int>& order, float first, float gap);
+// Some of the breakables in some order after waits from a blink to a few seconds.
+Plan Sampled(const std::vector<int>& breakables, std::mt19937_64& rng);
+// Every order of every non-empty subset at a few paces, at most `cap` of them.
+std::vector<Plan> EveryOrder(const std::vector<int>& breakables, size_t cap, std::mt19937_64& rng);
+// The same taps a little earlier or later.
+Plan Jittered(const Plan& p, float spread, std::mt19937_64& rng);
+}  // namespace search
 
 }  // namespace bf

@@ -30,7 +30,8 @@ struct Worker {
 // The child writes "P done total" lines and one "R <json>" line.
 std::map<int, std::string> RunAll(const std::vector<int>& stages, int jobs, bool quiet,
                                   const std::function<std::string(int, const Progress&)>& job,
-                                  const std::function<std::string(int)>& label) {
+                                  const std::function<std::string(int)>& label,
+                                  const std::function<void(int, const std::string&)>& done) {
   std::map<int, std::string> results;
   std::vector<Worker> running;
   size_t nextJob = 0;
@@ -100,6 +101,7 @@ std::map<int, std::string> RunAll(const std::vector<int>& stages, int jobs, bool
           w.result = err.dump();
         }
         results[w.stage] = w.result;
+        if (done) done(w.stage, w.result);
         polls.erase(polls.begin() + static_cast<long>(i));
         running.erase(running.begin() + static_cast<long>(i));
       } else {
