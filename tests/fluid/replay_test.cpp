@@ -68,6 +68,47 @@ uint64_t DropSplash400() {
   return HashLiquid(fluid);
 }
 
+// Every other kind of shape and path: liquid poured over a circle, an edge and a chain,
+// stirred by a spinning kinematic paddle and a falling dynamic ball, a fast drop that
+// takes many substeps, and drops far away that make the neighbour grid hash its cells.
+uint64_t ShapesOfEveryKind400() {
+  b2World world({0, -9.81f});
+  AddBox(world, {0, -0.2f}, {8, 0.4f}, 0);
+  b2BodyDef bd;
+  b2Body* still = world.CreateBody(&bd);
+  b2CircleShape circle;
+  circle.m_p.Set(-1.2f, 1.0f);
+  circle.m_radius = 0.3f;
+  still->CreateFixture(&circle, 0);
+  b2EdgeShape edge;
+  edge.SetTwoSided({0.3f, 1.6f}, {1.6f, 1.1f});
+  still->CreateFixture(&edge, 0);
+  b2ChainShape chain;
+  const b2Vec2 links[4] = {{-3.5f, 0.8f}, {-3.0f, 0.4f}, {-2.4f, 0.3f}, {-2.0f, 0.6f}};
+  chain.CreateChain(links, 4, {-3.6f, 1.0f}, {-1.9f, 0.8f});
+  still->CreateFixture(&chain, 0);
+  b2Body* paddle = AddBox(world, {1.0f, 0.5f}, {0.8f, 0.08f}, 0, b2_kinematicBody);
+  paddle->SetAngularVelocity(3.0f);
+  b2BodyDef ballDef;
+  ballDef.type = b2_dynamicBody;
+  ballDef.position.Set(-2.8f, 3.0f);
+  b2Body* ball = world.CreateBody(&ballDef);
+  b2CircleShape ballShape;
+  ballShape.m_radius = 0.2f;
+  ball->CreateFixture(&ballShape, 1.5f);
+  FluidSolver fluid;
+  fluid.SetWorld(&world);
+  const int first = fluid.Allocate(160);
+  for (int k = 0; k < 160; ++k) {
+    const float x = -3.4f + 0.06f * static_cast<float>(k % 80), y = 2.5f + 0.07f * static_cast<float>(k / 80);
+    fluid.Emit(first + k, {x, y}, {0.3f, k < 20 ? -25.0f : -1.0f});
+  }
+  const int far = fluid.Allocate(6);
+  for (int k = 0; k < 6; ++k) fluid.Emit(far + k, {400.0f + 0.05f * k, 2.0f}, {0, 0});
+  for (int s = 0; s < 400; ++s) StepAll(world, fluid);
+  return HashLiquid(fluid);
+}
+
 TEST(FluidReplay, EveryParticleKeepsItsBits) {
   struct Case {
     const char* name;
@@ -77,6 +118,7 @@ TEST(FluidReplay, EveryParticleKeepsItsBits) {
       {"reference 600 steps", Reference600, 0x698ab3f82a53b46cull},
       {"ten cups 300 steps", TenCups300, 0xa993aeab10884b83ull},
       {"drop and splash 400 steps", DropSplash400, 0x89d3832733c57000ull},
+      {"shapes of every kind 400 steps", ShapesOfEveryKind400, 0x45c9bc8ea6de2dc6ull},
   };
   for (const Case& c : cases) {
     uint64_t got = c.run();
