@@ -71,6 +71,8 @@ struct FluidSolver::Shape {
   float R = 0;          // rounding: shape skin + particle radius
   Vec2 v[b2_maxPolygonVertices];
   Vec2 n[b2_maxPolygonVertices];
+  Vec2 e[b2_maxPolygonVertices];   // edge k: from v[k] to the next corner
+  float e2[b2_maxPolygonVertices]; // its squared length
   Vec2 lo, hi;          // local bounds of the rounded shape
   Vec2 localCenter;
   Vec2 c0, c1;          // centre of mass at the start and end of the step
@@ -566,6 +568,10 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
     }
     auto finish = [&](Shape& sh, float skin) {
       sh.R = skin + r;
+      for (int k = 0; k < sh.count; ++k) {
+        sh.e[k] = sh.v[k + 1 == sh.count ? 0 : k + 1] - sh.v[k];
+        sh.e2[k] = sh.e[k].LengthSquared();
+      }
       Vec2 lo2{1e30f, 1e30f}, hi2{-1e30f, -1e30f};
       for (int k = 0; k < sh.count; ++k) {
         lo2 = {std::min(lo2.x, sh.v[k].x), std::min(lo2.y, sh.v[k].y)};
@@ -776,43 +782,39 @@ void FluidSolver::Relax(float h, bool first) {
   const float hs = h / kReferenceStep;
   const float hs2 = hs * hs;
   const size_t n = loc_.size();
+  const int count = static_cast<int>(pairs_.size());
   rho_.assign(n, 0);
   rhoNear_.assign(n, 0);
-  pairQ_.resize(pairs_.size());
-  pairDir_.resize(pairs_.size());
-  if (first) pairRoom_.resize(pairs_.size());
+  pairQ_.resize(count);
+  pairDirX_.resize(count);
+  pairDirY_.resize(count);
+  pairW2_.resize(count);
+  pairW3_.resize(count);
+  if (first) pairRoom_.resize(count);
   const float boost = s_.pressureAccel * h;
   const float share = 0.5f * h / std::max(1, s_.relaxIterations);
+  MeasurePairs(pairs_.data(), count, lx_.data(), lv_.data(), invH, first, {boost, share},
+               {pairQ_.data(), pairDirX_.data(), pairDirY_.data(), pairW2_.data(), pairW3_.data(), pairRoom_.data()});
   // Pairs come in runs of one particle with later ones (j > i): its own sums stay in
-  // registers over its run, added in the same order as pair by pair.
-  for (size_t i = 0; i < n; ++i) {
-    const Vec2 xi = lx_[i];
-    float ri = rho_[i], rni = rhoNear_[i];
-    for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
-      const int j = pairs_[k].j;
-      Vec2 d = lx_[j] - xi;
-      float len = d.Length();
-      float q = len * invH;
-      if (q >= 1) {
-        pairQ_[k] = 1;
-        if (first) pairRoom_[k] = 0;
-        continue;
+  // registers over its run, added in the same order as pair by pair (out of reach adds 0).
+  {
+    const FluidPair* pr = pairs_.data();
+    const float* w2 = pairW2_.data();
+    const float* w3 = pairW3_.data();
+    float* rho = rho_.data();
+    float* rhoN = rhoNear_.data();
+    for (size_t i = 0; i < n; ++i) {
+      float ri = rho[i], rni = rhoN[i];
+      for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
+        const int j = pr[k].j;
+        ri += w2[k];
+        rho[j] += w2[k];
+        rni += w3[k];
+        rhoN[j] += w3[k];
       }
-      pairQ_[k] = q;
-      pairDir_[k] = len > 1e-9f ? d / len : Vec2{0, 1};
-      if (first) {
-        float u = Dot(lv_[j] - lv_[i], pairDir_[k]);  // > 0: moving apart
-        float fastest = std::max(u, 0.0f) + boost;
-        pairRoom_[k] = (fastest - u) * share;  // most each particle of the pair may move apart
-      }
-      float w = 1 - q;
-      ri += w * w;
-      rho_[j] += w * w;
-      rni += w * w * w;
-      rhoNear_[j] += w * w * w;
+      rho[i] = ri;
+      rhoN[i] = rni;
     }
-    rho_[i] = ri;
-    rhoNear_[i] = rni;
   }
   // Pressure pushes apart where the liquid is dense and pulls (cohesion) where it is thin.
   for (size_t i = 0; i < n; ++i) {
@@ -822,21 +824,26 @@ void FluidSolver::Relax(float h, bool first) {
     rhoNear_[i] *= s_.nearStiffness * hs2;
   }
   const float maxPush = 0.25f * H;
+  pushX_.resize(count);
+  pushY_.resize(count);
+  PairPushes(pairs_.data(), count, pairQ_.data(), pairDirX_.data(), pairDirY_.data(), pairRoom_.data(), rho_.data(),
+             rhoNear_.data(), H, maxPush, pushX_.data(), pushY_.data());
+  const FluidPair* pr = pairs_.data();
+  const float* q = pairQ_.data();
+  const float* px = pushX_.data();
+  const float* py = pushY_.data();
+  Vec2* lx = lx_.data();
   for (size_t i = 0; i < n; ++i) {
-    const float ri = rho_[i], rni = rhoNear_[i];
-    Vec2 xi = lx_[i];
+    Vec2 xi = lx[i];
     for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
-      float q = pairQ_[k];
-      if (q >= 1) continue;
-      const int j = pairs_[k].j;
-      float w = 1 - q;
-      float mag = H * (0.5f * (ri + rho_[j]) * w + 0.5f * (rni + rhoNear_[j]) * w * w);
-      float half = std::clamp(0.5f * mag, -maxPush, std::min(maxPush, pairRoom_[k]));
-      Vec2 D = pairDir_[k] * half;
-      xi -= D;
-      lx_[j] += D;
+      if (q[k] >= 1) continue;
+      const int j = pr[k].j;
+      xi.x -= px[k];
+      xi.y -= py[k];
+      lx[j].x += px[k];
+      lx[j].y += py[k];
     }
-    lx_[i] = xi;
+    lx[i] = xi;
   }
 }
 
@@ -846,32 +853,47 @@ void FluidSolver::Viscosity(float h) {
   const float lin = s_.viscosity * hs, quad = s_.viscosityQuad * hs;
   // Pair geometry from the relaxation: close enough after the small collision pushes.
   const float pull = std::min(xsph, 0.5f);
+  const int count = static_cast<int>(pairs_.size());
+  viscW_.resize(count);
+  viscSmooth_.resize(count);
+  ViscosityFactors(pairQ_.data(), count, pull, viscW_.data(), viscSmooth_.data());
+  const FluidPair* pr = pairs_.data();
+  const float* q = pairQ_.data();
+  const float* dx = pairDirX_.data();
+  const float* dy = pairDirY_.data();
+  const float* wq = viscW_.data();
+  const float* sm = viscSmooth_.data();
+  Vec2* lv = lv_.data();
+  float* lrel = lrel_.data();
+  const bool smooth = xsph > 0;
   for (size_t i = 0; i < lv_.size(); ++i) {
-    Vec2 vi = lv_[i];
-    float reli = lrel_[i];
+    Vec2 vi = lv[i];
+    float reli = lrel[i];
     for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
-      float q = pairQ_[k];
-      if (q >= 1) continue;
-      const int j = pairs_[k].j;
-      Vec2 dir = pairDir_[k];
-      if (xsph > 0) {
-        Vec2 dv = (lv_[j] - vi) * (pull * (1 - q));
+      if (q[k] >= 1) continue;
+      const int j = pr[k].j;
+      const Vec2 dir{dx[k], dy[k]};
+      Vec2 vj = lv[j];
+      if (smooth) {
+        Vec2 dv = (vj - vi) * sm[k];
         vi += dv;
-        lv_[j] -= dv;
+        vj -= dv;
       }
-      float u = Dot(vi - lv_[j], dir);
+      float u = Dot(vi - vj, dir);
       float au = std::fabs(u);
       reli = std::max(reli, au);
-      lrel_[j] = std::max(lrel_[j], au);
-      if (u <= 0) continue;
-      float imp = (1 - q) * (lin * u + quad * u * u);
-      imp = std::min(imp, u);  // never reverse the approach
-      Vec2 I = dir * (0.5f * imp);
-      vi -= I;
-      lv_[j] += I;
+      lrel[j] = std::max(lrel[j], au);
+      if (!(u <= 0)) {  // approaching
+        float imp = wq[k] * (lin * u + quad * u * u);
+        imp = std::min(imp, u);  // never reverse the approach
+        Vec2 I = dir * (0.5f * imp);
+        vi -= I;
+        vj += I;
+      }
+      lv[j] = vj;
     }
-    lv_[i] = vi;
-    lrel_[i] = reli;
+    lv[i] = vi;
+    lrel[i] = reli;
   }
 }
 
@@ -904,9 +926,9 @@ float Closest(const FluidSolver::Shape& sh, Vec2 p, Vec2& q, Vec2& normal) {
   float bestD2 = 1e30f;
   int faces = sh.count >= 3 ? sh.count : 1;
   for (int k = 0; k < faces; ++k) {
-    Vec2 a = sh.v[k], b = sh.v[(k + 1) % sh.count];
-    Vec2 e = b - a;
-    float t = Clamp01(Dot(p - a, e) / std::max(e.LengthSquared(), 1e-12f));
+    Vec2 a = sh.v[k];
+    Vec2 e = sh.e[k];
+    float t = Clamp01(Dot(p - a, e) / std::max(sh.e2[k], 1e-12f));
     Vec2 c = a + e * t;
     float d2 = (p - c).LengthSquared();
     if (d2 < bestD2) {
@@ -954,10 +976,9 @@ bool Sweep(const FluidSolver::Shape& sh, Vec2 a, Vec2 b, float& tHit, Vec2& nHit
       float t = std::max(0.0f, (R - dist) / den);
       if (t >= best || t > 1) continue;
       Vec2 c = a + d * t;
-      Vec2 v0 = sh.v[k], v1 = sh.v[(k + 1) % sh.count];
-      Vec2 e = v1 - v0;
-      float s = Dot(c - v0, e);
-      if (s < 0 || s > e.LengthSquared()) continue;  // beyond the face: a corner
+      Vec2 v0 = sh.v[k];
+      float s = Dot(c - v0, sh.e[k]);
+      if (s < 0 || s > sh.e2[k]) continue;  // beyond the face: a corner
       best = t;
       nHit = sh.n[k];
     }
@@ -1025,9 +1046,14 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
   float& biggestPush = corr_[i];
   const float fr = Clamp01(s_.friction);
   bool settled = false;
-  // Where the particle starts never changes between passes: seen from each shape once.
+  // Where the particle starts never changes between passes: seen from each shape once,
+  // and how near it starts to each shape worked out the first time a pass needs it.
   localA_.resize(count);
-  for (int k = 0; k < count; ++k) localA_[k] = p0[k].ToLocal(a);
+  startNear_.resize(count);
+  for (int k = 0; k < count; ++k) {
+    localA_[k] = p0[k].ToLocal(a);
+    startNear_[k].known = false;
+  }
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
     for (int k = 0; k < count; ++k) {
@@ -1037,12 +1063,16 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       if (std::max(la.x, lb.x) < sh.lo.x || std::min(la.x, lb.x) > sh.hi.x || std::max(la.y, lb.y) < sh.lo.y ||
           std::min(la.y, lb.y) > sh.hi.y)
         continue;
-      Vec2 q, nrm;
-      float dist = Closest(sh, la, q, nrm);
+      StartNear& near = startNear_[k];
+      if (!near.known) {
+        near.dist = Closest(sh, la, near.q, near.normal);
+        near.known = true;
+      }
+      Vec2 nrm = near.normal;
       Vec2 planePoint;
-      if (dist < sh.R - 1e-5f) {
+      if (near.dist < sh.R - 1e-5f) {
         // Started touching: hold it on the side it is on.
-        planePoint = q + nrm * sh.R;
+        planePoint = near.q + nrm * sh.R;
       } else {
         float t;
         if (!Sweep(sh, la, lb, t, nrm)) continue;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/fluid/fluid_pairs.h"
 
 class b2World;
 class b2Body;
@@ -101,9 +102,7 @@ class FluidSolver {
   struct Pose;   // a body's placement at one instant of the step
 
  private:
-  struct Pair {
-    int i, j;
-  };
+  using Pair = FluidPair;
   struct Group {  // liquid in one block, with the fixtures it may touch this step
     Vec2 lo, hi;
     int firstShape = 0, shapeCount = 0;
@@ -164,8 +163,9 @@ class FluidSolver {
   std::vector<int> pairFirst_;       // per particle in pair order: its first pair
   std::vector<uint8_t> taken_;       // slot belongs to an emitter
   std::vector<int> cellOf_, order_, binStart_, fill_, cx_, cy_;
-  std::vector<float> rho_, rhoNear_, pairQ_, pairRoom_;
-  std::vector<Vec2> pairDir_, sorted_;
+  std::vector<float> rho_, rhoNear_, pairQ_, pairRoom_, pairDirX_, pairDirY_, pairW2_, pairW3_;
+  std::vector<float> pushX_, pushY_, viscW_, viscSmooth_;
+  std::vector<Vec2> sorted_;
   std::vector<int> loc_;             // slot of each particle in pair order (grid order)
   std::vector<Vec2> lx_, lv_;        // their positions and velocities, in that order
   std::vector<float> lrel_;
@@ -173,6 +173,12 @@ class FluidSolver {
   std::vector<Shape> shapes_, extra_;
   std::vector<Pose> pose0_, pose1_, extraPose0_, extraPose1_;
   std::vector<Vec2> localA_;        // a particle's start in each shape's frame
+  struct StartNear {                // the nearest point of a shape to a particle's start
+    bool known;
+    float dist;
+    Vec2 q, normal;
+  };
+  std::vector<StartNear> startNear_;
   std::vector<Group> groups_;
   std::vector<Mover> movers_;
   std::vector<int> groupOf_;

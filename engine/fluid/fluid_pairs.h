@@ -1,0 +1,45 @@
+// The per-pair arithmetic of the liquid's neighbour loops, as flat passes over every pair.
+//
+// Each pass works on values no other pair of the same pass changes, so it runs four pairs
+// at a time where the processor allows, with the same operations in the same order as one
+// pair at a time: the same bits either way. The sums over each particle's pairs stay with
+// the solver, in pair order.
+#pragma once
+#include "engine/core/math.h"
+
+namespace bf {
+
+struct FluidPair {
+  int i, j;  // j > i; pairs come ordered by i
+};
+
+// What one relaxation pass measures of each pair: how close (q = distance / reach, 1 when
+// out of reach), which way (i towards j), its share of the density (w^2, w^3 with w = 1 - q,
+// zero out of reach) and, in the first pass, how far it may be pushed apart (room).
+struct PairMeasures {
+  float* q;
+  float* dirX;
+  float* dirY;
+  float* w2;
+  float* w3;
+  float* room;  // written only when measuring for the first pass
+};
+
+struct RoomTerms {
+  float boost;  // pressure's most extra parting speed over the substep (m/s)
+  float share;  // of a parting speed, the distance each particle of a pair may move
+};
+
+void MeasurePairs(const FluidPair* pairs, int count, const Vec2* x, const Vec2* v, float invReach, bool first,
+                  RoomTerms room, PairMeasures out);
+
+// The pressure push of each pair in reach (half of it moves each particle), from the
+// particles' pressure terms; pushX/pushY mean nothing for pairs out of reach.
+void PairPushes(const FluidPair* pairs, int count, const float* q, const float* dirX, const float* dirY,
+                const float* room, const float* press, const float* pressNear, float reach, float maxPush,
+                float* pushX, float* pushY);
+
+// Viscosity's factors per pair: 1 - q, and the velocity smoothing's pull scaled by it.
+void ViscosityFactors(const float* q, int count, float pull, float* w, float* smooth);
+
+}  // namespace bf
