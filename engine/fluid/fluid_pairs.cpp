@@ -131,12 +131,84 @@ void PairPushes(const FluidPair* pairs, int count, const float* q, const float* 
   for (; k < count; ++k) PushOne(pairs[k], k, q, dirX, dirY, room, press, pressNear, reach, maxPush, pushX, pushY);
 }
 
-void ViscosityFactors(const float* q, int count, float pull, float* w, float* smooth) {
-  // Plain arithmetic over arrays: the compiler runs it four at a time by itself.
-  for (int k = 0; k < count; ++k) {
-    w[k] = 1 - q[k];
-    smooth[k] = pull * (1 - q[k]);
+void ViscosityRuns(const int* runStart, int n, const FluidPair* pairs, const float* q, const float* dirX,
+                   const float* dirY, ViscosityTerms t, Vec2* v, float* rel) {
+  const bool smooth = t.pull > 0;
+#if defined(__SSE2__)
+  // Each velocity as the two low lanes of a register, loaded and stored whole so the next
+  // pair reads it straight from the last store; the approach test picks with masks rather
+  // than a branch. Lanes the test turns off add -0 to j and take +0 from i: no change.
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), halfV = _mm_set1_ps(0.5f);
+  const __m128 negZero = _mm_set1_ps(-0.0f);
+  const __m128 pull = _mm_set_ss(t.pull), lin = _mm_set_ss(t.lin), quad = _mm_set_ss(t.quad);
+  auto load = [](const Vec2* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); };
+  auto store = [](Vec2* p, __m128 a) { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(a)); };
+  for (int i = 0; i < n; ++i) {
+    __m128 vi = load(v + i);
+    __m128 reli = _mm_load_ss(rel + i);
+    for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
+      if (q[k] >= 1) continue;
+      const int j = pairs[k].j;
+      const __m128 qk = _mm_load_ss(q + k);
+      const __m128 w = _mm_sub_ss(one, qk);
+      const __m128 dir = _mm_unpacklo_ps(_mm_load_ss(dirX + k), _mm_load_ss(dirY + k));
+      __m128 vj = load(v + j);
+      if (smooth) {
+        __m128 f = _mm_mul_ss(pull, w);
+        __m128 dv = _mm_mul_ps(_mm_sub_ps(vj, vi), _mm_shuffle_ps(f, f, 0));
+        vi = _mm_add_ps(vi, dv);
+        vj = _mm_sub_ps(vj, dv);
+      }
+      __m128 t2 = _mm_mul_ps(_mm_sub_ps(vi, vj), dir);
+      __m128 u = _mm_add_ss(t2, _mm_shuffle_ps(t2, t2, 1));
+      __m128 au = _mm_andnot_ps(negZero, u);
+      reli = _mm_max_ss(au, reli);  // max(reli, au): au only when reli < au
+      _mm_store_ss(rel + j, _mm_max_ss(au, _mm_load_ss(rel + j)));
+      __m128 imp = _mm_mul_ss(w, _mm_add_ss(_mm_mul_ss(lin, u), _mm_mul_ss(_mm_mul_ss(quad, u), u)));
+      imp = _mm_min_ss(u, imp);  // min(imp, u): never reverse the approach
+      __m128 hi = _mm_mul_ss(halfV, imp);
+      __m128 I = _mm_mul_ps(dir, _mm_shuffle_ps(hi, hi, 0));
+      __m128 approach = _mm_cmpnle_ss(u, zero);  // not (u <= 0)
+      approach = _mm_shuffle_ps(approach, approach, 0);
+      __m128 onI = _mm_and_ps(approach, I);
+      vi = _mm_sub_ps(vi, onI);
+      vj = _mm_add_ps(vj, _mm_or_ps(onI, _mm_andnot_ps(approach, negZero)));
+      store(v + j, vj);
+    }
+    store(v + i, vi);
+    _mm_store_ss(rel + i, reli);
   }
+#else
+  for (int i = 0; i < n; ++i) {
+    Vec2 vi = v[i];
+    float reli = rel[i];
+    for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
+      if (q[k] >= 1) continue;
+      const int j = pairs[k].j;
+      const Vec2 dir{dirX[k], dirY[k]};
+      Vec2 vj = v[j];
+      if (smooth) {
+        Vec2 dv = (vj - vi) * (t.pull * (1 - q[k]));
+        vi += dv;
+        vj -= dv;
+      }
+      float u = Dot(vi - vj, dir);
+      float au = std::fabs(u);
+      reli = std::max(reli, au);
+      rel[j] = std::max(rel[j], au);
+      if (!(u <= 0)) {  // approaching
+        float imp = (1 - q[k]) * (t.lin * u + t.quad * u * u);
+        imp = std::min(imp, u);  // never reverse the approach
+        Vec2 I = dir * (0.5f * imp);
+        vi -= I;
+        vj += I;
+      }
+      v[j] = vj;
+    }
+    v[i] = vi;
+    rel[i] = reli;
+  }
+#endif
 }
 
 }  // namespace bf

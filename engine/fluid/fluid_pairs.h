@@ -39,7 +39,16 @@ void PairPushes(const FluidPair* pairs, int count, const float* q, const float* 
                 const float* room, const float* press, const float* pressNear, float reach, float maxPush,
                 float* pushX, float* pushY);
 
-// Viscosity's factors per pair: 1 - q, and the velocity smoothing's pull scaled by it.
-void ViscosityFactors(const float* q, int count, float pull, float* w, float* smooth);
+struct ViscosityTerms {
+  float pull;       // share of the velocity difference a pair smooths away (at q = 0); 0: none
+  float lin, quad;  // linear and quadratic damping of an approach
+};
+
+// Viscosity over every particle's run of pairs, in order: each pair first smooths the two
+// velocities, then damps their approach along the pair (never reversing it). rel keeps
+// the fastest approach or parting each particle saw. runStart[i]..runStart[i + 1] are the
+// pairs of particle i; this one pass is sequential, each pair seeing the last one's result.
+void ViscosityRuns(const int* runStart, int n, const FluidPair* pairs, const float* q, const float* dirX,
+                   const float* dirY, ViscosityTerms terms, Vec2* v, float* rel);
 
 }  // namespace bf

@@ -204,7 +204,7 @@ void FluidSolver::Step(float dt) {
     for (int i : batch_) corr_[i] = rel_[i] = 0;
     const float h = dt / n;
     for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
-    for (size_t k = 0; k < pairs_.size(); ++k)
+    for (int k = 0; k < pairCount_; ++k)
       if (pairQ_[k] < 1) links_.push_back({loc_[pairs_[k].i], loc_[pairs_[k].j]});
     lastSubsteps_ = n;
     batch_.swap(batches_[b]);
@@ -645,10 +645,6 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   // The pair work runs on copies in grid order, so neighbours sit close in memory.
   FindPairs();
   const size_t n = loc_.size();
-  // Where each particle's run of pairs starts (pairs come ordered by their first particle).
-  pairFirst_.assign(n + 1, 0);
-  for (const Pair& p : pairs_) ++pairFirst_[p.i + 1];
-  for (size_t m = 0; m < n; ++m) pairFirst_[m + 1] += pairFirst_[m];
   lx_.resize(n);
   lv_.resize(n);
   for (size_t m = 0; m < n; ++m) {
@@ -673,11 +669,20 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   }
 }
 
+// Pairs come out in runs of their first particle (in the order of loc_), each with later
+// ones only; pairFirst_ says where each run starts.
 void FluidSolver::FindPairs() {
   loc_ = batch_;  // pairs name particles by their place here: grid order, or as stepped
-  pairs_.clear();
   const int n = static_cast<int>(batch_.size());
+  pairCount_ = 0;
+  pairFirst_.assign(n + 1, 0);
   if (n < 2) return;
+  // Written in place, kept or not by the distance test, so the loops do not branch on it.
+  int np = 0;
+  auto room = [&](int more) {
+    if (np + more > static_cast<int>(pairs_.size())) pairs_.resize(std::max<size_t>(2 * pairs_.size(), np + more + 256));
+    return pairs_.data();
+  };
   const float H = s_.interaction * s_.radius;
   const float invH = 1.0f / H;
   const float H2 = H * H;
@@ -713,12 +718,16 @@ void FluidSolver::FindPairs() {
       sorted_[m] = x_[loc_[m]];
     }
     auto scan = [&](int m, Vec2 p, int from, int to) {
+      Pair* out = room(to - from);
+      const Vec2* at = sorted_.data();
       for (int o = from; o < to; ++o) {
-        Vec2 d = sorted_[o] - p;
-        if (d.x * d.x + d.y * d.y < H2) pairs_.push_back({m, o});
+        Vec2 d = at[o] - p;
+        out[np] = {m, o};
+        np += d.x * d.x + d.y * d.y < H2;
       }
     };
     for (int m = 0; m < n; ++m) {
+      pairFirst_[m] = np;
       int k = order_[m];
       Vec2 p = sorted_[m];
       int cx = cx_[k], cy = cy_[k], c = cellOf_[k];
@@ -730,6 +739,7 @@ void FluidSolver::FindPairs() {
         scan(m, p, binStart_[lo], binStart_[hi + 1]);
       }
     }
+    pairFirst_[n] = pairCount_ = np;
     return;
   }
   // Liquid strewn over a huge area: hash the cells instead.
@@ -745,6 +755,7 @@ void FluidSolver::FindPairs() {
   fill_ = binStart_;
   for (int k = 0; k < n; ++k) order_[fill_[cellOf_[k]]++] = k;  // stable: ascending k per bin
   for (int k = 0; k < n; ++k) {
+    pairFirst_[k] = np;
     Vec2 p = x_[batch_[k]];
     int seen[9];
     int nSeen = 0;
@@ -759,10 +770,11 @@ void FluidSolver::FindPairs() {
           int o = order_[m];
           if (o <= k) continue;
           Vec2 d = x_[batch_[o]] - p;
-          if (d.LengthSquared() < H2) pairs_.push_back({k, o});
+          if (d.LengthSquared() < H2) room(1)[np++] = {k, o};
         }
       }
   }
+  pairFirst_[n] = pairCount_ = np;
 }
 
 // Double density relaxation, written as an acceleration: the pushes scale with the square
@@ -782,7 +794,7 @@ void FluidSolver::Relax(float h, bool first) {
   const float hs = h / kReferenceStep;
   const float hs2 = hs * hs;
   const size_t n = loc_.size();
-  const int count = static_cast<int>(pairs_.size());
+  const int count = pairCount_;
   rho_.assign(n, 0);
   rhoNear_.assign(n, 0);
   pairQ_.resize(count);
@@ -853,48 +865,8 @@ void FluidSolver::Viscosity(float h) {
   const float lin = s_.viscosity * hs, quad = s_.viscosityQuad * hs;
   // Pair geometry from the relaxation: close enough after the small collision pushes.
   const float pull = std::min(xsph, 0.5f);
-  const int count = static_cast<int>(pairs_.size());
-  viscW_.resize(count);
-  viscSmooth_.resize(count);
-  ViscosityFactors(pairQ_.data(), count, pull, viscW_.data(), viscSmooth_.data());
-  const FluidPair* pr = pairs_.data();
-  const float* q = pairQ_.data();
-  const float* dx = pairDirX_.data();
-  const float* dy = pairDirY_.data();
-  const float* wq = viscW_.data();
-  const float* sm = viscSmooth_.data();
-  Vec2* lv = lv_.data();
-  float* lrel = lrel_.data();
-  const bool smooth = xsph > 0;
-  for (size_t i = 0; i < lv_.size(); ++i) {
-    Vec2 vi = lv[i];
-    float reli = lrel[i];
-    for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
-      if (q[k] >= 1) continue;
-      const int j = pr[k].j;
-      const Vec2 dir{dx[k], dy[k]};
-      Vec2 vj = lv[j];
-      if (smooth) {
-        Vec2 dv = (vj - vi) * sm[k];
-        vi += dv;
-        vj -= dv;
-      }
-      float u = Dot(vi - vj, dir);
-      float au = std::fabs(u);
-      reli = std::max(reli, au);
-      lrel[j] = std::max(lrel[j], au);
-      if (!(u <= 0)) {  // approaching
-        float imp = wq[k] * (lin * u + quad * u * u);
-        imp = std::min(imp, u);  // never reverse the approach
-        Vec2 I = dir * (0.5f * imp);
-        vi -= I;
-        vj += I;
-      }
-      lv[j] = vj;
-    }
-    lv[i] = vi;
-    lrel[i] = reli;
-  }
+  ViscosityRuns(pairFirst_.data(), static_cast<int>(lv_.size()), pairs_.data(), pairQ_.data(), pairDirX_.data(),
+                pairDirY_.data(), {xsph > 0 ? pull : 0, lin, quad}, lv_.data(), lrel_.data());
 }
 
 namespace {

@@ -159,12 +159,13 @@ class FluidSolver {
   std::vector<Impact> impact_;       // per slot: hardest hit this step
   std::vector<float> top_;
   std::vector<Impact> pending_;      // per slot: a hit its liquid has not yet splashed from    // per slot: largest shape push, fastest approach (last step)
-  std::vector<Pair> pairs_;
+  std::vector<Pair> pairs_;          // the first pairCount_ are this substep's (kept at its largest)
+  int pairCount_ = 0;
   std::vector<int> pairFirst_;       // per particle in pair order: its first pair
   std::vector<uint8_t> taken_;       // slot belongs to an emitter
   std::vector<int> cellOf_, order_, binStart_, fill_, cx_, cy_;
   std::vector<float> rho_, rhoNear_, pairQ_, pairRoom_, pairDirX_, pairDirY_, pairW2_, pairW3_;
-  std::vector<float> pushX_, pushY_, viscW_, viscSmooth_;
+  std::vector<float> pushX_, pushY_;
   std::vector<Vec2> sorted_;
   std::vector<int> loc_;             // slot of each particle in pair order (grid order)
   std::vector<Vec2> lx_, lv_;        // their positions and velocities, in that order
