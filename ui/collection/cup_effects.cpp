@@ -35,8 +35,9 @@ Template EffectOf(const Look& look, int index) {
             auto* rr = rays->AddComponent<RectTransform>();
             rr->anchorMin = rr->anchorMax = {0.5f, 0.5f};
             rr->sizeDelta = {240, 240};
-            auto* r = rays->AddComponent<UIImage>();
-            r->sprite = rewardart::Rays(256, 12, look.rays);
+            auto* r = rays->AddComponent<RayRing>();
+            r->rays = 12;
+            r->color = look.rays;
             r->raycastTarget = false;
             rays->AddComponent<RewardSpin>()->speed = 0.6f;
             GameObject* sparks = root.AddChild("Sparkles");

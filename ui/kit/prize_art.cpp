@@ -8,6 +8,8 @@
 #include "engine/core/scene.h"
 #include "engine/render/art.h"
 #include "engine/render/canvas.h"
+#include "engine/render/rays.h"
+#include "engine/ui/rect_transform.h"
 
 namespace bf {
 
@@ -37,25 +39,6 @@ Sprite Glow(int size, Color inner) {
     return canvas.image();
   });
   return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-glow");
-}
-
-Sprite Rays(int size, int rays, Color color) {
-  auto img = ArtLibrary::Get().Shape(Tag("rays", color, rays), size, size, [=] {
-    Canvas canvas(size, size);
-    canvas.Clear(Color::Clear());
-    const float r = size * 0.5f;
-    const Vec2 c{r, r};
-    const float half = kPi / static_cast<float>(rays) * 0.45f;  // each ray's half width
-    for (int i = 0; i < rays; ++i) {
-      const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(rays);
-      const Vec2 tip1 = c + Vec2{std::cos(a - half), std::sin(a - half)} * r;
-      const Vec2 tip2 = c + Vec2{std::cos(a + half), std::sin(a + half)} * r;
-      const Vec2 pts[3] = {c, tip1, tip2};
-      canvas.FillPolygon(pts, Paint::RadialGradient(c, r, color, color.WithAlpha(0)));
-    }
-    return canvas.image();
-  });
-  return Sprite::Create(img, 100, {0.5f, 0.5f}, "reward-rays");
 }
 
 Sprite Medal(int size) {
@@ -105,6 +88,28 @@ Sprite ReelGlass(int width, int height, float radius, Color rim, float rimWidth)
 }
 
 }  // namespace rewardart
+
+void RayRing::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
+  const RectTransform* rt = rectTransform();
+  if (!rt || rays <= 0) return;
+  const Rect r = rt->rect();
+  const Affine2& m = ctx.pixelFromLocal;
+  RayFan fan;
+  fan.centre = m.Apply(r.Center());
+  fan.radius = 0.5f * std::min(r.w, r.h) * std::sqrt(std::fabs(Cross(m.a, m.b)));
+  fan.rays = rays;
+  fan.turn = std::atan2(m.a.y, m.a.x);  // the first ray lies along the rect's x axis
+  fan.halfWidth = kPi / static_cast<float>(rays) * Clamp01(fill);
+  fan.color = DrawColor(ctx);
+  FillRayFan(canvas, fan);
+}
+
+bool RayRing::HashLook(DrawHash& hash) const {
+  hash.Add(rays);
+  hash.Add(fill);
+  if (const RectTransform* rt = rectTransform()) hash.Add(rt->rect());
+  return true;
+}
 
 void RewardSpin::Update() { gameObject().transform.localRotation += speed * scene().time.deltaTime; }
 

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/ui_graphic.h"
 
 namespace bf {
 
@@ -13,8 +14,6 @@ namespace rewardart {
 
 // A round glow: `inner` in the middle fading to clear at the edge.
 Sprite Glow(int size, Color inner);
-// Light rays around a centre, fading outwards.
-Sprite Rays(int size, int rays, Color color);
 
 // A round white medallion with a soft rim, for a face shown on its own.
 Sprite Medal(int size);
@@ -25,6 +24,17 @@ Sprite Pointer(int size, bool pointsLeft);
 Sprite ReelGlass(int width, int height, float radius, Color rim, float rimWidth);
 
 }  // namespace rewardart
+
+// Light rays around the middle of its rect, reaching its half width and fading outwards.
+// Drawn ray by ray straight into the frame: a ring larger than the screen, turning every
+// frame, costs only the pixels its rays cover.
+class RayRing : public Copyable<RayRing, UIGraphic> {
+ public:
+  int rays = 12;
+  float fill = 0.45f;  // share of each ray's slice of the ring its ray fills
+  void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override;
+  bool HashLook(DrawHash& hash) const override;
+};
 
 // Turns its object at a steady speed (radians per second of game time).
 class RewardSpin : public Copyable<RewardSpin> {

@@ -124,10 +124,12 @@ UI_freeGift* BuildFreeGiftPopup(GameObject& screen) {
 
   GameObject* frame = Box(popup, "popupFrame", kCenter, {0, 40}, {800, 960});
   gift->popupFrame = frame;
-  UIImage* rays = ImageBox(frame, "Rays", kCenter, {0, 150}, {1300, 1300},
-                           rewardart::Rays(650, 18, Color::Bytes(255, 240, 180, 150)));
+  GameObject* raysBox = Box(frame, "Rays", kCenter, {0, 150}, {1300, 1300});
+  auto* rays = raysBox->AddComponent<RayRing>();
+  rays->rays = 18;
+  rays->color = Color::Bytes(255, 240, 180, 150);
   rays->raycastTarget = false;
-  rays->gameObject().AddComponent<RewardSpin>();
+  raysBox->AddComponent<RewardSpin>();
 
   RoundedImage* card = Panel(frame, "Card", kCenter, {0, -30}, {760, 860}, Color::White(), Color::Bytes(224, 236, 255), 64);
   card->outline = Color{1, 1, 1, 1};
