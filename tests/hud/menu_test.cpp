@@ -192,24 +192,31 @@ TEST(Settings, TheDeveloperBuildOwnsEveryCupAndFace) {
   EXPECT_LT(DataControl::USER_DATA.HasSkin(plain.data->cupDatas.back().cupKey), 100);
 }
 
+// The lock names the stage that opens it, as the player counts stages (an authored threshold
+// too), never a condition the player can meet while it stays shut.
 TEST(Endless, OpensFromTheThirtiethStage) {
   struct Case {
     int lastTry;
     float record;
+    int level;
     bool open;
     const char* text;
   };
   const Case cases[] = {
-      {28, 12.34f, false, "clear chapter 1"},
-      {29, 12.34f, true, "12.3m"},
-      {29, 0, true, "0.0m"},
-      {60, 9.96f, true, "10.0m"},
+      {0, 12.34f, 30, false, "reach stage 30"},
+      {28, 12.34f, 30, false, "reach stage 30"},
+      {29, 12.34f, 30, true, "12.3m"},
+      {29, 0, 30, true, "0.0m"},
+      {60, 9.96f, 30, true, "10.0m"},
+      {8, 0, 10, false, "reach stage 10"},
+      {9, 0, 10, true, "0.0m"},
   };
   for (const Case& c : cases) {
     HudScene h(100, 1080, 1920, [c](UserData& u) {
       u.lastTryStage = c.lastTry;
       u.infinityRecord = c.record;
     });
+    h.res->INFINITY_MODE_ENTER_LEVEL = c.level;
     h.Frames(1);
     UIControl& ui = h.ui();
     EXPECT_EQ(ui.IsInfiniteModeOpen(), c.open) << c.lastTry;
@@ -237,7 +244,7 @@ TEST(Endless, ChoosingAnEarlierStageLocksItAgain) {
   EXPECT_TRUE(h.ui().IsInfiniteModeOpen());
   h.list().buttons()[4]->OnSelect();
   h.ui().ShowStageList();
-  EXPECT_EQ(h.ui().infinityRecord->text, "clear chapter 1");
+  EXPECT_EQ(h.ui().infinityRecord->text, "reach stage 30");
 }
 
 TEST(Flow, LeavingShowsAnInterstitialFromTheFifthStage) {

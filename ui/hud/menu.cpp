@@ -2,6 +2,7 @@
 // stage list, start overlay and play, the endless-mode lock, the result screens and the mode
 // switch between normal and endless stages.
 #include <algorithm>
+#include <string>
 
 #include "data/data_control.h"
 #include "data/resource_control.h"
@@ -242,11 +243,17 @@ void UIControl::HideGamestarter() {
 
 // ---- endless mode -------------------------------------------------------------------------------
 
-bool UIControl::IsInfiniteModeOpen() const {
+namespace {
+
+// The stage, as the player counts them, from which endless mode opens.
+int InfinityLevel() {
   ResourceControl* res = ResourceControl::_instance;
-  const int level = res ? res->INFINITY_MODE_ENTER_LEVEL : kDefaultInfinityLevel;
-  return User().lastTryStage >= level - 1;
+  return res ? res->INFINITY_MODE_ENTER_LEVEL : UIControl::kDefaultInfinityLevel;
 }
+
+}  // namespace
+
+bool UIControl::IsInfiniteModeOpen() const { return User().lastTryStage >= InfinityLevel() - 1; }
 
 void UIControl::RefreshLocker() {
   Entry e(*this, "RefreshLocker()");
@@ -259,7 +266,8 @@ void UIControl::RefreshLocker() {
   }
   Show(locker, !open);
   if (infinityRecord) {
-    infinityRecord->text = open ? FormatF1(User().infinityRecord) + "m" : kLockedRecordText;
+    infinityRecord->text = open ? FormatF1(User().infinityRecord) + "m"
+                                : "reach stage " + std::to_string(InfinityLevel());
     infinityRecord->color = open ? ResourceControl::colorWhiteFull : infTextColorUnAvailable;
   }
 }

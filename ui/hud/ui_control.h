@@ -103,7 +103,6 @@ class UIControl : public Copyable<UIControl> {
   static constexpr float kGoldTime = 0.3f;
   static constexpr const char* kDeveloperVersion = "9.9.9";
   static constexpr const char* kFirstClearGift = "CUP_LEGEND_002";
-  static constexpr const char* kLockedRecordText = "clear chapter 1";
   static constexpr int kDefaultInfinityLevel = 30;  // when no catalogue is there
 
   // ---- in-stage HUD ----
