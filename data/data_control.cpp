@@ -1,6 +1,8 @@
 #include "data/data_control.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "data/resource_control.h"
 #include "engine/core/routine.h"
@@ -21,14 +23,21 @@ void DataControl::ReadUserData() {
   const std::string text = store_->GetString(kUserDataKey, "");
   if (text.empty()) return;
   std::string why;
-  if (!ParseRecord(text, USER_DATA, why)) {
+  std::vector<std::string> mended;
+  if (!ParseRecord(text, USER_DATA, why, &mended)) {
     // Not a record we can read: the new record stands, and the text is kept so the next
     // save cannot destroy what the player had.
     KeepUnreadable(text, why);
+  } else if (!mended.empty()) {
+    std::string what;
+    for (const std::string& m : mended) what += (what.empty() ? "" : ", ") + m;
+    std::fprintf(stderr, "brimful: the saved player record has %s (a count below zero); read as 0, "
+                 "the rest of the record kept\n", what.c_str());
   }
 }
 
-bool DataControl::ParseRecord(const std::string& text, UserData& into, std::string& why) {
+bool DataControl::ParseRecord(const std::string& text, UserData& into, std::string& why,
+                              std::vector<std::string>* mended) {
   Json parsed;
   JsonReadError error;
   if (!ReadJson(text, parsed, error)) {
@@ -39,7 +48,7 @@ bool DataControl::ParseRecord(const std::string& text, UserData& into, std::stri
     why = "it is not a JSON object";
     return false;
   }
-  into.FromJson(parsed);
+  into.FromJson(parsed, mended);
   return true;
 }
 

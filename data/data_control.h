@@ -53,8 +53,9 @@ class DataControl : public Copyable<DataControl> {
   // Loads the stored record into USER_DATA (see the README for the rules).
   void ReadUserData();
   // ReadUserData's reading of a stored text into a record: false (record untouched) with
-  // why when the text is not a record.
-  static bool ParseRecord(const std::string& text, UserData& into, std::string& why);
+  // why when the text is not a record; broken counts read as 0 are named in `mended`.
+  static bool ParseRecord(const std::string& text, UserData& into, std::string& why,
+                          std::vector<std::string>* mended = nullptr);
   void InitCupData();
   // Key the unreadable text went to at the last ReadUserData ("" when none).
   const std::string& keptUnreadableKey() const { return keptUnreadableKey_; }

@@ -26,6 +26,14 @@ int32_t ReadInt(const Json& data, const char* name) {
   return v ? JsonToInt32(*v) : 0;
 }
 
+// Gold and keys: never below zero.
+int32_t ReadCount(const Json& data, const char* name, std::vector<std::string>* mended) {
+  const int32_t n = ReadInt(data, name);
+  if (n >= 0) return n;
+  if (mended) mended->push_back(std::string(name) + " " + std::to_string(n));
+  return 0;
+}
+
 bool ReadBool(const Json& data, const char* name) {
   const Json* v = Member(data, name);
   return v && v->is_boolean() && v->get<bool>();
@@ -133,11 +141,11 @@ std::string UserData::JsonToString() const {
   return ToJson().dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void UserData::FromJson(const Json& _data) {
+void UserData::FromJson(const Json& _data, std::vector<std::string>* mended) {
   const DateTime now = Now();
   lastTryStage = ReadInt(_data, "lastTryStage");
-  coins = ReadInt(_data, "coins");
-  keys = ReadInt(_data, "keys");
+  coins = ReadCount(_data, "coins", mended);
+  keys = ReadCount(_data, "keys", mended);
   incentiveVideoInitCount = ReadInt(_data, "incentiveVideoInitCount");
   interstitialInitCount = ReadInt(_data, "interstitialInitCount");
   vibeOn = ReadBool(_data, "vibeOn");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,8 +77,10 @@ class UserData {
 
   Json ToJson() const;
   std::string JsonToString() const;
-  // Every field from `_data` (an object); a stored record fully decides the state.
-  void FromJson(const Json& _data);
+  // Every field from `_data` (an object); a stored record fully decides the state. Gold or
+  // keys below zero come from no play: such a count is broken and reads as 0, and each one
+  // mended so is named in `mended` ("coins -50").
+  void FromJson(const Json& _data, std::vector<std::string>* mended = nullptr);
 
   // Gold in or out, held at the int32 ends: a stored record may already sit at one.
   void AddCoins(int32_t amount);

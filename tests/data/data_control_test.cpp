@@ -104,6 +104,48 @@ TEST_F(DataControlTest, UnreadableRecordIsKeptAsideAndTheNewRecordStands) {
   }
 }
 
+// A negative count of gold or keys comes from no play: it reads as 0 with one line saying
+// so, and every other member of the record stands as stored.
+TEST_F(DataControlTest, GoldOrKeysBelowZeroReadAsNoneAndTheRestOfTheRecordStands) {
+  struct Case {
+    const char* counts;  // in place of the rich record's gold and keys
+    const char* saved;   // what the next save writes there
+    const char* line;    // the members the line names ("" for no line)
+  };
+  const Case cases[] = {
+      {R"("coins":-50,"keys":3)", R"("coins":0,"keys":3)", "coins -50"},
+      {R"("coins":1234,"keys":-1)", R"("coins":1234,"keys":0)", "keys -1"},
+      {R"("coins":-99999999999,"keys":-2.5)", R"("coins":0,"keys":0)", "coins -2147483648, keys -2"},
+      {R"("coins":0,"keys":0)", R"("coins":0,"keys":0)", ""},
+  };
+  const std::string rich = kRichRecord;
+  const std::string counts = R"("coins":1234,"keys":3)";
+  ASSERT_NE(rich.find(counts), std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counts);
+    TempDir runDir;
+    store = std::make_unique<KeyValueStore>(runDir / "save.db");
+    std::string text = rich;
+    store->Set(kUserDataKey, text.replace(text.find(counts), counts.size(), c.counts));
+    Scene scene;
+    testing::internal::CaptureStderr();
+    DataControl* data = Start(scene);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    if (*c.line) {
+      EXPECT_EQ(said, std::string("brimful: the saved player record has ") + c.line +
+                          " (a count below zero); read as 0, the rest of the record kept\n");
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    EXPECT_EQ(data->keptUnreadableKey(), "");
+    EXPECT_EQ(DataControl::USER_DATA.currentSkin, "CUP_B_003");
+    ASSERT_TRUE(data->WriteUserData());
+    std::string expected = rich;
+    EXPECT_EQ(Stored(), expected.replace(expected.find(counts), counts.size(), c.saved));
+  }
+}
+
 // 80,000 cups in "possesions" took 10 s to start and 700,000 more than a minute: each member
 // was looked for among all those before it.
 TEST_F(DataControlTest, ARecordWithAHugeObjectLoadsAndSavesWhole) {

@@ -108,7 +108,7 @@ TEST(UserData, EveryFieldSurvivesWriteAndReadToTheSecond) {
   a.lastTryStage = 77;
   a.vibeOn = false;
   a.soundOff = true;
-  a.coins = -5;
+  a.coins = 5;
   a.keys = 2;
   a.rewardedDatetime = DateTime{DateTime::FromParts(2026, 5, 30, 1, 2, 3)->ticks + 4'567'890};
   a.incentiveVideoInitCount = INT_MAX;
@@ -178,9 +178,12 @@ TEST(UserData, ReadingRulesForMissingAndWronglyTypedMembers) {
   FakeClock clock(2026, 3, 20, 8, 0, 0);
   const std::vector<MemberCase> cases = {
       {R"({"coins":12.9})", [](const UserData& d) { return d.coins == 12; }, "fraction dropped"},
-      {R"({"coins":-3.7})", [](const UserData& d) { return d.coins == -3; }, "toward zero"},
+      {R"({"coins":-3.7})", [](const UserData& d) { return d.coins == 0; }, "below zero is none"},
       {R"({"coins":1e12})", [](const UserData& d) { return d.coins == INT_MAX; }, "held at max"},
-      {R"({"coins":-99999999999})", [](const UserData& d) { return d.coins == INT_MIN; }, "min"},
+      {R"({"coins":-99999999999})", [](const UserData& d) { return d.coins == 0; }, "far below zero"},
+      {R"({"keys":-1})", [](const UserData& d) { return d.keys == 0; }, "keys below zero"},
+      {R"({"interstitialInitCount":-99999999999})",
+       [](const UserData& d) { return d.interstitialInitCount == INT_MIN; }, "a day counter may wrap"},
       {R"({"coins":18446744073709551615})", [](const UserData& d) { return d.coins == INT_MAX; },
        "huge unsigned"},
       {R"({"coins":"500"})", [](const UserData& d) { return d.coins == 0; }, "text is not a number"},
