@@ -132,6 +132,7 @@ TEST(CollectionPopups, AnOwnedItemShowsItsStampAndTakesNoMoreVideosOrGold) {
     EXPECT_FLOAT_EQ(stamp->gameObject().transform.localScale.x, 1) << "10, then 0.8, then 1";
     EXPECT_TRUE((face ? f.screen->btnFaceCostGold : f.screen->btnCostGold)->sprite == f.res().disableBtnSpr);
     EXPECT_TRUE((face ? f.screen->btnFaceVideoShow : f.screen->btnVideoShow)->sprite == f.res().disableBtnSpr);
+    EXPECT_EQ((face ? f.screen->facePopupHint : f.screen->cupPopupHint)->text, UI_collections::kOwnedHint);
 
     f.ReadyVideo();
     if (face) {
@@ -210,8 +211,11 @@ TEST(CollectionVideos, TheLastViewOwnsTheItemAtOnceButDoesNotChooseIt) {
       f.screen->OpenFacePopup(fc, f.Face(key));
     else
       f.screen->OpenCupPopup(cup, f.Cup(key));
+    UIText* hint = (face ? f.screen->facePopupHint : f.screen->cupPopupHint).Get();
+    EXPECT_EQ(hint->text, UI_collections::kBuyHint);
     f.Video([&] { face ? f.screen->ShowVideoForCurrentFace() : f.screen->ShowVideoForCurrentCup(); }, true);
     EXPECT_EQ((face ? f.screen->videoFaceCount : f.screen->videoCount)->text, Count(n, n));
+    EXPECT_EQ(hint->text, UI_collections::kOwnedHint) << "an owned item is not offered for sale";
     if (face) {
       EXPECT_TRUE(f.Face(key)->IsOwned());
       EXPECT_FALSE(f.Face(key)->videoCount->gameObject().activeSelf());

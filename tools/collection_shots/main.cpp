@@ -1,7 +1,8 @@
 // Renders the collection headless into PNG files (half size, 540 x 960):
 //   collection_shots [out_dir]   (default docs/pictures/collection)
 // page_normal.png, page_rare.png, page_epic.png: the three grade pages; faces.png: the face
-// tab; cup_popup.png, face_popup.png: the buy popups of an item in progress; draw.png: a
+// tab; cup_popup.png, face_popup.png: the buy popups of an item in progress, and
+// cup_popup_owned.png the cup's once bought; draw.png: a
 // draw in mid-flash; chosen_cup.png: the cup chosen in the collection, in play.
 #include <cstdio>
 #include <string>
@@ -128,6 +129,24 @@ int main(int argc, char** argv) {
     h.list().buttons()[0]->OnSelect();
     h.Seconds(1.5f);
     ok &= Save(h, out + "/chosen_cup.png");
+  }
+  {
+    // A cup in progress bought with gold while its popup is open: owned, never offered again.
+    HudScene h(10, 1080, 1920, {}, 7);
+    h.Frames(2);
+    Collector(DataControl::USER_DATA);
+    DataControl::USER_DATA.coins = 100000;
+    h.ui().NextGame();
+    UI_collections* c = Open(h);
+    ToPage(h, c, 1);
+    for (auto& b : c->tier2)
+      if (b && b->ViewCount() > 0 && !b->IsOwned()) {
+        b->OnSelect();
+        break;
+      }
+    c->BuyCurrentCupByGold();
+    h.Seconds(0.6f);
+    ok &= Save(h, out + "/cup_popup_owned.png");
   }
   return ok ? 0 : 1;
 }

@@ -82,6 +82,8 @@ void UI_collections::RemapRefs(const RefRemap& m) {
   gachaCost.Remap(m);
   popupTitle.Remap(m);
   facePopupTitle.Remap(m);
+  cupPopupHint.Remap(m);
+  facePopupHint.Remap(m);
 }
 
 // ---- opening ------------------------------------------------------------------------------
@@ -223,6 +225,7 @@ void UI_collections::RefreshCurrentOpened() {
   SetSprite(cupImage.Get(), cup->cupImage);
   const size_t page = static_cast<size_t>(std::max(0, cup->grade - 1));
   if (popupTitle) popupTitle->text = (page < pageName.size() ? pageName[page] : std::string()) + " cup";
+  if (cupPopupHint) cupPopupHint->text = v >= n ? kOwnedHint : kBuyHint;
   ResourceControl* res = ResourceControl::_instance;
   if (v >= n) {
     EarnStampAnim(cupEarnStamp.Get());
@@ -296,6 +299,7 @@ void UI_collections::RefreshCurrentFaceOpened() {
   if (costFaceGold) costFaceGold->text = std::to_string(face->goldCost);
   if (videoFaceCount) videoFaceCount->text = CountText(v, n);
   if (facePopupTitle) facePopupTitle->text = "Face";
+  if (facePopupHint) facePopupHint->text = v >= n ? kOwnedHint : kBuyHint;
   animState = "cupFaceBasic";
   currentFaceFrame = 0;
   ResourceControl* res = ResourceControl::_instance;

@@ -78,6 +78,10 @@ class UI_collections : public Copyable<UI_collections> {
   Ref<GameObject> gachaButton;
   Ref<UIText> gachaCost;
   Ref<UIText> popupTitle, facePopupTitle;
+  // The line under the popup's picture: how to own it, or that it is owned.
+  Ref<UIText> cupPopupHint, facePopupHint;
+  static constexpr const char* kBuyHint = "watch videos or pay gold to own it";
+  static constexpr const char* kOwnedHint = "yours now: tap it to use it";
 
   static constexpr float kThemeTime = 0.3f;
   static constexpr float kGoldTime = 0.4f;

@@ -211,8 +211,8 @@ void BuildCupPopup(GameObject* screen, UI_collections* c) {
   UIImage* cup = ImageBox(p.card, "CupImage", kCenter, {0, 150}, {420, 420}, Sprite{});
   cup->raycastTarget = false;
   c->cupImage = cup;
-  Text(p.card, "Hint", kCenter, {0, -140}, {760, 60}, "watch videos or pay gold to own it", 40,
-       Color::Bytes(90, 104, 130), false);
+  c->cupPopupHint = Text(p.card, "Hint", kCenter, {0, -140}, {760, 60}, UI_collections::kBuyHint, 40,
+                         Color::Bytes(90, 104, 130), false);
   c->btnVideoShow = BuyButton(p.card, "VideoButton", {-190, -330}, "video",
                               OnScreen(c, &UI_collections::ShowVideoForCurrentCup), c->videoCount);
   c->btnCostGold = BuyButton(p.card, "GoldButton", {190, -330}, "coin",
@@ -228,8 +228,8 @@ void BuildFacePopup(GameObject* screen, UI_collections* c) {
   UIImage* face = ImageBox(p.card, "FaceImage", kCenter, {0, 150}, {360, 360}, Sprite{});
   face->raycastTarget = false;
   c->faceImage = face;
-  Text(p.card, "Hint", kCenter, {0, -140}, {760, 60}, "watch videos or pay gold to own it", 40,
-       Color::Bytes(90, 104, 130), false);
+  c->facePopupHint = Text(p.card, "Hint", kCenter, {0, -140}, {760, 60}, UI_collections::kBuyHint, 40,
+                          Color::Bytes(90, 104, 130), false);
   c->btnFaceVideoShow = BuyButton(p.card, "VideoButton", {-190, -330}, "video",
                                   OnScreen(c, &UI_collections::ShowVideoForCurrentFace), c->videoFaceCount);
   c->btnFaceCostGold = BuyButton(p.card, "GoldButton", {190, -330}, "coin",
