@@ -46,6 +46,8 @@ Routine StageObjectSetter::UpdateFloating() {
   GameObject* mark2 = go.GetChild(1);
   Vec2 p1 = mark1->transform.position();
   Vec2 p2 = mark2->transform.position();
+  floatFrom = p1;
+  floatTo = p2;
   go.transform.SetPosition({go.transform.position().x, p1.y});
   scene.Destroy(mark1);
   scene.Destroy(mark2);

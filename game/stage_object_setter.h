@@ -4,6 +4,7 @@
 // break a tap sets off: off the breakable layer at once, then fade, grow and go.
 #pragma once
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/routine.h"
 
 namespace bf {
@@ -29,6 +30,8 @@ class StageObjectSetter : public Copyable<StageObjectSetter> {
   float floatingSpeed = 1;        // units per second; the sign picks the phase direction
   bool isGoal = false;
   RoutineHandle floating;
+  // Where a floating object glides between, read from its way points when it starts.
+  Vec2 floatFrom, floatTo;
 
   void OnCreate() override;
   Routine UpdateFloating();

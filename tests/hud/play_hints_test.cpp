@@ -6,7 +6,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/platform/kv_store.h"
 #include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/sprite.h"
 #include "game/camera_control.h"
+#include "game/cup_script.h"
+#include "game/game_control.h"
+#include "game/stage_control.h"
 #include "game/sound_control.h"
 #include "game/stage_builder.h"
 #include "game/stage_file.h"
@@ -32,8 +37,9 @@ Template OnePieceStage(const std::string& flags, float drop = 2.2f, const std::s
 
 struct HintScene {
   HudScene h;
-  explicit HintScene(Template stage, int lastTry = 0, std::function<void(UserData&)> more = {})
-      : h(3, 1080, 1920, [lastTry, more](UserData& u) {
+  explicit HintScene(Template stage, int lastTry = 0, std::function<void(UserData&)> more = {}, int width = 1080,
+                     int height = 1920)
+      : h(3, width, height, [lastTry, more](UserData& u) {
           u.lastTryStage = lastTry;
           if (more) more(u);
         }) {
@@ -122,6 +128,83 @@ TEST(PlayHints, ANewKindOfPieceIsToldOncePerRecord) {
   EXPECT_FALSE(s.hints().introShown()) << "said once";
   for (const char* kind : {"unbreakable", "floating", "rope", "balloon", "antigravity"})
     EXPECT_FALSE(UI_playHints::IntroLine(kind).empty()) << kind;
+}
+
+// Posts sunk in the goal are not in sight, and a balloon's string is told with the balloon.
+TEST(PlayHints, OnlyKindsInSightAreTold) {
+  const std::string balloon = R"(, {"name": "Post", "position": [1.0, -2.2], "shape": {"type": "box", "size": [0.3, 0.3]},
+      "body": {"type": "static"}, "flags": {"isFixedObject": true, "isUnbreakable": true}},
+    {"name": "Balloon", "position": [1.0, -1.0], "look": "balloon", "shape": {"type": "circle", "radius": 0.4},
+     "body": {"gravityScale": -2}, "rope": {"connectedBody": "Post", "anchor": [0, -0.4], "connectedAnchor": [0, 0.15]}})";
+  const std::string postBesideTheGoal = R"(, {"name": "Post", "position": [2.4, -1.2], "shape": {"type": "box", "size": [0.3, 0.3]},
+      "body": {"type": "static"}, "flags": {"isFixedObject": true, "isUnbreakable": true}})";
+  struct Case {
+    std::string extra;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {balloon, {"balloon"}},
+      {postBesideTheGoal, {"unbreakable"}},
+  };
+  for (const Case& c : cases) {
+    HudScene h(3);
+    GameObject* stage = h.scene->Instantiate(OnePieceStage(R"("isFixedObject": true)", 2.2f, c.extra));
+    EXPECT_EQ(UI_playHints::KindsIn(*stage), c.kinds) << c.extra;
+  }
+}
+
+// Three new kinds: two lines now, the third the next time a stage brings it.
+TEST(PlayHints, AKindPastTheTwoLinesIsToldLater) {
+  const std::string more = R"(, {"name": "Ferry", "position": [-1, -1.2], "look": "breakable",
+      "shape": {"type": "box", "size": [1, 0.25]}, "flags": {"isFloatingObject": true, "floatingSpeed": 0.5},
+      "wayPoints": [[-1, -1.2], [1, -1.2]]},
+    {"name": "Riser", "position": [2.2, -1.8], "shape": {"type": "box", "size": [0.4, 0.4]}, "flags": {"isAntiGravity": true}})";
+  HintScene s(OnePieceStage(R"("isFixedObject": true, "isUnbreakable": true)", 2.2f, more));
+  EXPECT_EQ(UI_playHints::KindsIn(*s.h.scene->Instantiate(s.h.res->stageList[0])),
+            (std::vector<std::string>{"unbreakable", "floating", "antigravity"}));
+  s.Play();
+  s.h.Frames(2);
+  EXPECT_EQ(s.hints().introText->text, UI_playHints::IntroLine("unbreakable") + "\n" + UI_playHints::IntroLine("floating"));
+  EXPECT_EQ(s.h.store->GetString(UI_playHints::kIntrosKey, ""), "unbreakable,floating");
+  s.h.ui().Replay();
+  s.h.Frames(2);
+  ASSERT_TRUE(s.hints().introShown());
+  EXPECT_EQ(s.hints().introText->text, UI_playHints::IntroLine("antigravity"));
+  EXPECT_EQ(s.h.store->GetString(UI_playHints::kIntrosKey, ""), "unbreakable,floating,antigravity");
+}
+
+// The line's card covers neither the cup, whatever its height, nor the pieces under it, on
+// a phone and on a tablet.
+TEST(PlayHints, TheLineCoversNeitherTheCupNorThePieces) {
+  const std::string ferry = R"(, {"name": "Ferry", "position": [-1.2, -1.3], "look": "breakable",
+      "shape": {"type": "box", "size": [1.4, 0.25]}, "flags": {"isFloatingObject": true, "floatingSpeed": 0.5},
+      "wayPoints": [[-1.2, -1.3], [1.2, -1.3]]})";
+  for (Vec2 size : {Vec2{1080, 1920}, Vec2{1536, 2048}}) {
+    HintScene s(OnePieceStage(R"("isFixedObject": true)", 3.4f, ferry), 1, {}, static_cast<int>(size.x),
+                static_cast<int>(size.y));
+    Camera& cam = *CameraControl::mainCamera;
+    auto onScreen = [&cam](const Rect& w) {
+      const Vec2 c[2] = {cam.WorldToScreenPoint({w.x, w.y}), cam.WorldToScreenPoint({w.x + w.w, w.y + w.h})};
+      return BoundsOf(c);
+    };
+    for (const Cups& cup : s.h.res->cupData) {
+      SCOPED_TRACE(cup.cupKey + " at " + std::to_string(static_cast<int>(size.x)));
+      DataControl::USER_DATA.currentSkin = cup.cupKey;
+      s.h.store->Set(UI_playHints::kIntrosKey, "");
+      s.Play();
+      s.h.Frames(2);
+      ASSERT_TRUE(s.hints().introShown());
+      CupScript* played = s.h.play.game->runningStage->currentCup.Get();
+      ASSERT_NE(played, nullptr);
+      for (SpriteRenderer* r : played->gameObject().GetComponentsInChildren<SpriteRenderer>())
+        if (r->sprite.valid()) {
+          EXPECT_FALSE(s.hints().introCovers(onScreen(r->bounds()))) << r->gameObject().name;
+        }
+      EXPECT_FALSE(s.hints().introCovers(onScreen({-1.2f, -0.15f, 2.4f, 0.3f}))) << "the plank";
+      EXPECT_FALSE(s.hints().introCovers(onScreen({-1.9f, -1.425f, 3.8f, 0.25f}))) << "the ferry's way";
+      EXPECT_FALSE(s.hints().introCovers(onScreen({-1.6f, -3.55f, 3.2f, 0.3f}))) << "the goal";
+    }
+  }
 }
 
 TEST(PlayHints, TheTapLockIsShownAndAnEarlyTapIsAnswered) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <sstream>
 
 #include "data/data_control.h"
@@ -10,7 +12,10 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/kv_store.h"
 #include "engine/render/camera.h"
+#include "engine/render/canvas.h"
 #include "engine/render/render_service.h"
+#include "engine/render/sprite.h"
+#include "game/camera_control.h"
 #include "game/cup_script.h"
 #include "game/game_control.h"
 #include "game/rope_solver.h"
@@ -43,6 +48,93 @@ GameObject* FirstBreakable(GameObject& stage) {
 
 bool AnyBreakable(GameObject& stage) { return FirstBreakable(stage) != nullptr; }
 
+// The world box a shape is drawn in (empty without one).
+Rect ShapeBox(const ShapeRenderer& r) {
+  const Affine2 m = r.gameObject().transform.WorldMatrix();
+  if (r.kind == ShapeRenderer::Kind::Circle) {
+    const Vec2 c = m.Apply(r.center);
+    const Vec2 scale = m.LossyScale();
+    const float radius = r.radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    return {c.x - radius, c.y - radius, 2 * radius, 2 * radius};
+  }
+  std::vector<Vec2> points;
+  for (const auto& polygon : r.polygons)
+    for (Vec2 p : polygon) points.push_back(m.Apply(p));
+  return points.empty() ? Rect{} : BoundsOf(points);
+}
+
+bool Inside(const Rect& a, const Rect& b) {
+  constexpr float kSlack = 0.01f;
+  return a.w > 0 && a.x >= b.x - kSlack && a.y >= b.y - kSlack && a.x + a.w <= b.x + b.w + kSlack &&
+         a.y + a.h <= b.y + b.h + kSlack;
+}
+
+float Overlap(const Rect& a, const Rect& b) {
+  const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+  const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// A piece drawn inside the goal's outline (the post a balloon is tied to) is not in sight.
+bool HiddenByGoal(StageObjectSetter& piece, const std::vector<Rect>& goals) {
+  auto* shape = piece.gameObject().GetComponent<ShapeRenderer>();
+  if (!shape) return false;
+  const Rect box = ShapeBox(*shape);
+  return std::any_of(goals.begin(), goals.end(), [&](const Rect& g) { return Inside(box, g); });
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  const Vec2 c[4] = {{a.x, a.y}, {a.x + a.w, a.y + a.h}, {b.x, b.y}, {b.x + b.w, b.y + b.h}};
+  return BoundsOf(c);
+}
+
+// What the stage draws, as screen boxes: where everything is at the start (the cup, its
+// pieces, the goal), and where things will pass (a floating piece's way, ropes and rods).
+struct Drawn {
+  std::vector<Rect> now, ways;
+};
+
+// `settle` is how far the camera has still to go to its target: the boxes are where they
+// will be seen once it is there.
+Drawn DrawnOnScreen(GameObject& stage, const Camera& cam, Vec2 settle) {
+  auto screen = [&cam, settle](std::vector<Rect>& into, const Rect& w) {
+    if (w.w <= 0 || w.h <= 0) return;
+    const Vec2 c[2] = {cam.WorldToScreenPoint(Vec2{w.x, w.y} - settle),
+                       cam.WorldToScreenPoint(Vec2{w.x + w.w, w.y + w.h} - settle)};
+    into.push_back(BoundsOf(c));
+  };
+  Drawn out;
+  for (ShapeRenderer* r : stage.GetComponentsInChildren<ShapeRenderer>()) {
+    const Rect box = ShapeBox(*r);
+    screen(out.now, box);
+    auto* piece = r->gameObject().GetComponent<StageObjectSetter>();
+    if (piece && piece->isFloatingObject) {
+      const Vec2 at = r->gameObject().transform.position();
+      Rect way = box;
+      for (Vec2 to : {piece->floatFrom, piece->floatTo})
+        way = Union(way, {box.x + to.x - at.x, box.y + to.y - at.y, box.w, box.h});
+      screen(out.ways, way);
+    }
+  }
+  for (SpriteRenderer* r : stage.GetComponentsInChildren<SpriteRenderer>()) screen(out.now, r->bounds());
+  for (LineRenderer* r : stage.GetComponentsInChildren<LineRenderer>()) {
+    std::vector<Vec2> points;
+    for (const Vec3& p : r->positions)
+      points.push_back(r->useWorldSpace ? Vec2{p.x, p.y} : r->gameObject().transform.TransformPoint({p.x, p.y}));
+    if (points.empty()) continue;
+    const Rect line = BoundsOf(points);
+    const float half = std::max(r->startWidth, r->endWidth) / 2;
+    screen(out.ways, {line.x - half, line.y - half, line.w + 2 * half, line.h + 2 * half});
+  }
+  return out;
+}
+
+float Covered(const Rect& card, const std::vector<Rect>& boxes) {
+  float sum = 0;
+  for (const Rect& b : boxes) sum += Overlap(card, b);
+  return sum;
+}
+
 }  // namespace
 
 std::vector<std::string> UI_playHints::KindsIn(const GameObject& stage) {
@@ -51,25 +143,35 @@ std::vector<std::string> UI_playHints::KindsIn(const GameObject& stage) {
     if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
   };
   auto& root = const_cast<GameObject&>(stage);
+  std::vector<Rect> goals;
+  for (StageObjectSetter* s : root.GetComponentsInChildren<StageObjectSetter>())
+    if (s->isGoal)
+      if (auto* shape = s->gameObject().GetComponent<ShapeRenderer>()) goals.push_back(ShapeBox(*shape));
   for (StageObjectSetter* s : root.GetComponentsInChildren<StageObjectSetter>()) {
-    if (s->isGoal) continue;
+    if (s->isGoal || HiddenByGoal(*s, goals)) continue;
     if (s->isUnbreakable) add("unbreakable");
     if (s->isFloatingObject) add("floating");
     if (s->isAntiGravity) add("antigravity");
   }
   for (StageLookRenderer* r : root.GetComponentsInChildren<StageLookRenderer>())
     if (r->look == StageLook::Balloon) add("balloon");
-  if (!root.GetComponentsInChildren<JointRopeSolver>().empty() ||
-      !root.GetComponentsInChildren<DistanceJointSolver>().empty())
-    add("rope");
+  // A balloon's string is told with the balloon.
+  auto onBalloon = [](Component* c) {
+    auto* look = c->gameObject().GetComponent<StageLookRenderer>();
+    return look && look->look == StageLook::Balloon;
+  };
+  for (JointRopeSolver* r : root.GetComponentsInChildren<JointRopeSolver>())
+    if (!onBalloon(r)) add("rope");
+  for (DistanceJointSolver* r : root.GetComponentsInChildren<DistanceJointSolver>())
+    if (!onBalloon(r)) add("rope");
   return kinds;
 }
 
 std::string UI_playHints::IntroLine(const std::string& kind) {
   if (kind == "unbreakable") return "Grey metal stays: a tap can't break it";
   if (kind == "floating") return "Floating platforms glide to and fro";
-  if (kind == "rope") return "Ropes swing and hold what hangs on them";
-  if (kind == "balloon") return "Balloons float up and lift what they hold";
+  if (kind == "rope") return "What hangs on a rope swings";
+  if (kind == "balloon") return "Balloons float on a string: tap to pop";
   if (kind == "antigravity") return "These pieces fall up, not down";
   return "";
 }
@@ -107,12 +209,13 @@ void UI_playHints::OnPlayStart(StageControl& stage) {
   goalSeen_ = true;
   if (!gc || gc->isInfiniteMode) return;
 
-  // New kinds of piece: a line each (two at most), remembered at once.
+  // New kinds of piece: a line each (two at most), remembered at once; a kind past the two
+  // waits for a later stage, so every kind is told once.
   std::vector<std::string> seen = Seen(), lines;
   for (const std::string& kind : KindsIn(stage.gameObject()))
-    if (std::find(seen.begin(), seen.end(), kind) == seen.end()) {
+    if (lines.size() < 2 && std::find(seen.begin(), seen.end(), kind) == seen.end()) {
       seen.push_back(kind);
-      if (lines.size() < 2) lines.push_back(IntroLine(kind));
+      lines.push_back(IntroLine(kind));
     }
   if (!lines.empty()) {
     Remember(seen);
@@ -120,6 +223,7 @@ void UI_playHints::OnPlayStart(StageControl& stage) {
     if (lines.size() > 1) text += "\n" + lines[1];
     if (UIText* t = introText.Get()) t->text = text;
     introLeft_ = kIntroTime;
+    PlaceIntro(stage.gameObject());
   }
   // Stage 1 until its first win: the hand shows what to tap.
   if (User().lastTryStage == 0 && User().GetProgress(0) <= 0) handTarget_ = FirstBreakable(stage.gameObject());
@@ -130,6 +234,46 @@ void UI_playHints::OnPlayStart(StageControl& stage) {
       const Vec2 screen{static_cast<float>(render.screenWidth()), static_cast<float>(render.screenHeight())};
       goalSeen_ = OnScreen(cam->WorldToScreenPoint(goal->transform.position()), screen);
     }
+}
+
+void UI_playHints::PlaceIntro(GameObject& stage) {
+  RectTransform* card = intro ? intro->GetComponent<RectTransform>() : nullptr;
+  Camera* cam = Camera::main();
+  if (!card || !cam) return;
+  if (!introSlot_) introSlot_ = card->anchoredPosition();
+  card->SetAnchoredPosition(*introSlot_);
+  // From its slot under the tap lock's bar down the screen: the highest place that covers
+  // nothing of the stage as it starts and least of where things will pass; else the place
+  // that covers least of the stage.
+  const auto c = card->WorldCorners();
+  const Rect slot = BoundsOf(std::span<const Vec2>(c.data(), c.size()));
+  if (slot.h <= 0) return;
+  Vec2 settle;
+  if (CameraControl* rig = CameraControl::_instance)
+    if (GameObject* target = rig->target.Get())
+      settle = {0, target->transform.position().y - rig->gameObject().transform.position().y};
+  const Drawn drawn = DrawnOnScreen(stage, *cam, settle);
+  const float step = slot.h / 8, gap = slot.h / 8;  // a little air between card and stage
+  float best = 0, leastNow = -1, leastWays = 0;
+  for (float down = 0; slot.y - down >= step; down += step) {
+    const Rect at{slot.x - gap, slot.y - down - gap, slot.w + 2 * gap, slot.h + 2 * gap};
+    const float now = Covered(at, drawn.now), ways = Covered(at, drawn.ways);
+    if (leastNow < 0 || now < leastNow || (now == leastNow && ways < leastWays)) {
+      best = down;
+      leastNow = now;
+      leastWays = ways;
+    }
+    if (now == 0 && ways == 0) break;
+  }
+  const float unitsPerPixel = card->size().y / slot.h;
+  card->SetAnchoredPosition(*introSlot_ - Vec2{0, best * unitsPerPixel});
+}
+
+bool UI_playHints::introCovers(const Rect& screen) const {
+  RectTransform* card = intro ? intro->GetComponent<RectTransform>() : nullptr;
+  if (!card) return false;
+  const auto c = card->WorldCorners();
+  return Overlap(BoundsOf(std::span<const Vec2>(c.data(), c.size())), screen) > 0;
 }
 
 void UI_playHints::Update() {

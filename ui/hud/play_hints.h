@@ -1,8 +1,10 @@
 // How the game teaches itself while a stage plays, on the in-play HUD:
 // - stage 1, until it is first won: a hand over the piece to tap, once taps count;
 // - the first stage that brings a new kind of piece (metal that stays, a floating platform,
-//   a rope or pendulum, a balloon, a piece that falls up): one short line saying what it
-//   does, once per record (remembered in the store under kIntrosKey);
+//   a rope or pendulum, a balloon, a piece that falls up; not a piece hidden inside the
+//   goal): one short line saying what it does, once per record (remembered in the store
+//   under kIntrosKey), on a card moved down from under the tap lock's bar to where it
+//   covers nothing of the stage (else least of it);
 // - the first second's tap lock: a "get ready" bar that fills and says "go!", and answers a
 //   tap that came too early;
 // - a cup asleep for kStuckTime with no result (nothing left to break, or a break did not
@@ -10,6 +12,7 @@
 // - a goal off the screen at the start: an arrow at the screen's edge points at it until it
 //   comes into view.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +51,15 @@ class UI_playHints : public Copyable<UI_playHints> {
   bool introShown() const;
   bool stuckPulse() const { return stuck_ >= kStuckTime; }
   bool arrowShown() const;
+  // Whether the new-piece line's card lies over part of this screen rectangle.
+  bool introCovers(const Rect& screen) const;
 
   void Update() override;
   void RemapRefs(const RefRemap& m) override;
 
  private:
   void OnPlayStart(StageControl& stage);
+  void PlaceIntro(GameObject& stage);
   void UpdateReady(float dt);
   void UpdateHand(float t);
   void UpdateStuck(float dt, float t);
@@ -65,6 +71,7 @@ class UI_playHints : public Copyable<UI_playHints> {
   bool playing_ = false;
   Ref<GameObject> handTarget_;
   float introLeft_ = 0;
+  std::optional<Vec2> introSlot_;  // where the card was laid out
   float readyAfter_ = 0;  // seconds the "go!" still shows
   float punch_ = 0;
   int earlySeen_ = 0, breaksAtStart_ = 0;
