@@ -164,9 +164,8 @@ Sprite SvgSprite(ArtLibrary& art, const Node& field, int width, int height, floa
   return Sprite::Create(std::move(img), pixelsPerUnit, {0.5f, 0.5f}, name);
 }
 
-Sprite LaterSprite(int width, int height, Texture::DrawFn draw, float pixelsPerUnit, std::string name) {
-  return Sprite::Create(Texture::Later(width, height, std::move(draw), name), pixelsPerUnit, {0.5f, 0.5f},
-                        std::move(name));
+Sprite LaterSprite(int width, int height, Texture::DrawFn draw, float pixelsPerUnit, const std::string& name) {
+  return Sprite::Create(Texture::Later(width, height, std::move(draw), name), pixelsPerUnit, {0.5f, 0.5f}, name);
 }
 
 void RequireUnique(std::set<std::string>& seen, const Node& field, const std::string& key) {

@@ -28,21 +28,27 @@ void SoundControl::OnCreate() {
 namespace {
 
 // Made once a process: every scene sounds the same, and a test building many scenes does
-// not synthesise them again.
+// not synthesise them again. Each is mixed when first heard (or warmed after the first
+// frame in a window), so a start writes no samples.
 const std::vector<SoundControl::Audios>& GameClips() {
   static const std::vector<SoundControl::Audios> clips = {
-      {Synthesize("break", CrackRecipe(), 11), "break", 0, 0},
-      {Synthesize("bottom", KnockRecipe(), 12), "bottom", 1, 0},
-      {Synthesize("thud", ThudRecipe(), 13), "thud", 2, 0},
-      {Synthesize("click", ClickRecipe(), 14), "click", 3, 0},
-      {Synthesize("star1", ChimeRecipe(0)), "star1", 4, 0},
-      {Synthesize("star2", ChimeRecipe(1)), "star2", 5, 0},
-      {Synthesize("star3", ChimeRecipe(2)), "star3", 6, 0},
-      {Synthesize("win", WinJingleRecipe()), "win", 7, 0},
-      {Synthesize("lose", LoseJingleRecipe()), "lose", 7, 0},
-      {Synthesize("coin", CoinRecipe()), "coin", 8, 0},
-      {Synthesize("splash", SplashRecipe(), 15), "splash", 9, 0}};
+      {SynthesizeLater("break", CrackRecipe(), 11), "break", 0, 0},
+      {SynthesizeLater("bottom", KnockRecipe(), 12), "bottom", 1, 0},
+      {SynthesizeLater("thud", ThudRecipe(), 13), "thud", 2, 0},
+      {SynthesizeLater("click", ClickRecipe(), 14), "click", 3, 0},
+      {SynthesizeLater("star1", ChimeRecipe(0)), "star1", 4, 0},
+      {SynthesizeLater("star2", ChimeRecipe(1)), "star2", 5, 0},
+      {SynthesizeLater("star3", ChimeRecipe(2)), "star3", 6, 0},
+      {SynthesizeLater("win", WinJingleRecipe()), "win", 7, 0},
+      {SynthesizeLater("lose", LoseJingleRecipe()), "lose", 7, 0},
+      {SynthesizeLater("coin", CoinRecipe()), "coin", 8, 0},
+      {SynthesizeLater("splash", SplashRecipe(), 15), "splash", 9, 0}};
   return clips;
+}
+
+const std::shared_ptr<AudioClip>& CalmLoop() {
+  static const std::shared_ptr<AudioClip> loop = SynthesizeLater("calm loop", CalmLoopRecipe(), 16);
+  return loop;
 }
 
 }  // namespace
@@ -65,13 +71,31 @@ SoundControl* AddSoundControl(GameObject& root) {
 }
 
 void SoundControl::OnStart() {
-  // Under everything, from the first frame; the sound setting mutes it with the rest. A
-  // headless run hears nothing and does not spend its start on writing the loop.
+  // Under everything, from as soon as it is mixed; the sound setting mutes it with the rest.
+  // A headless run hears nothing and does not spend its time on writing the loop.
   AudioSource* m = music.Get();
   if (!m || m->isPlaying() || scene().GetService<AudioService>().headless()) return;
-  static const std::shared_ptr<AudioClip> loop = Synthesize("calm loop", CalmLoopRecipe(), 16);
-  if (!m->clip) m->clip = loop;
-  m->Play();
+  if (!m->clip) m->clip = CalmLoop();
+  waitingMusic_ = true;
+}
+
+void SoundControl::Update() {
+  if (!waitingMusic_) return;
+  // The first frame is shown before any sound is mixed: then every clip is mixed aside, the
+  // loop last, and the music starts once its samples are all there.
+  if (++framesWaited_ == 2) {
+    std::vector<std::shared_ptr<AudioClip>> warm;
+    for (const Audios& a : clips) warm.push_back(a.clip);
+    if (AudioSource* m = music.Get()) warm.push_back(m->clip);
+    MixAside(std::move(warm));
+  }
+  AudioSource* m = music.Get();
+  if (!m || !m->clip) {
+    waitingMusic_ = false;
+  } else if (m->clip->ready()) {
+    waitingMusic_ = false;
+    if (!m->isPlaying()) m->Play();
+  }
 }
 
 void SoundControl::OnDestroy() {

@@ -34,6 +34,7 @@ class SoundControl : public Copyable<SoundControl> {
 
   void OnCreate() override;
   void OnStart() override;
+  void Update() override;
   void OnDestroy() override;
   void RemapRefs(const RefRemap& m) override;
 
@@ -43,6 +44,8 @@ class SoundControl : public Copyable<SoundControl> {
 
  private:
   void SetMuted(bool muted);
+  bool waitingMusic_ = false;  // the loop is being mixed; it starts when ready
+  int framesWaited_ = 0;
 };
 
 // The scene's sound controller as the game authors it, every clip from the synthesiser:

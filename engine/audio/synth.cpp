@@ -1,8 +1,12 @@
 #include "engine/audio/synth.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace bf {
 
@@ -36,10 +40,7 @@ float Wave(SynthLayer::Wave w, double phase, Noise& noise) {
   return 0;
 }
 
-}  // namespace
-
-std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector<SynthLayer>& layers,
-                                      uint32_t seed) {
+std::vector<int16_t> Samples(const std::vector<SynthLayer>& layers, uint32_t seed) {
   const double rate = AudioClip::kRate;
   double seconds = 0;
   for (const SynthLayer& l : layers) seconds = std::max(seconds, double(l.delay) + std::max(0.0f, l.duration));
@@ -88,7 +89,27 @@ std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector
   for (size_t i = 0; i < mix.size(); ++i) {
     samples[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * scale, -1.0f, 1.0f) * 32767));
   }
-  return std::make_shared<AudioClip>(name, std::move(samples));
+  return samples;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector<SynthLayer>& layers,
+                                      uint32_t seed) {
+  return std::make_shared<AudioClip>(name, Samples(layers, seed));
+}
+
+std::shared_ptr<AudioClip> SynthesizeLater(const std::string& name, std::vector<SynthLayer> layers, uint32_t seed) {
+  return std::make_shared<AudioClip>(name, [layers = std::move(layers), seed] { return Samples(layers, seed); });
+}
+
+void MixAside(std::vector<std::shared_ptr<AudioClip>> clips) {
+  std::thread([clips = std::move(clips)] {
+    // Behind the game's own thread: on a busy machine the frames come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    for (const auto& c : clips)
+      if (c) c->samples();
+  }).detach();
 }
 
 std::vector<SynthLayer> CrackRecipe() {

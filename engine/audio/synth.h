@@ -28,6 +28,14 @@ struct SynthLayer {
 // Mixes the layers into a clip. Peaks above 0.9 are scaled down, never clipped.
 std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector<SynthLayer>& layers,
                                       uint32_t seed = 1);
+// The same clip, mixed the first time its samples are wanted (played, measured or warmed).
+std::shared_ptr<AudioClip> SynthesizeLater(const std::string& name, std::vector<SynthLayer> layers,
+                                           uint32_t seed = 1);
+
+// Mixes clips on a thread of its own, in order and at a low priority, so that a later Play
+// finds them ready; one asked for meanwhile is mixed (or waited for) where it is asked, so
+// the samples are the same either way. The thread holds the clips and ends with the last.
+void MixAside(std::vector<std::shared_ptr<AudioClip>> clips);
 
 // Ready recipes: a brittle crack (an obstacle breaking) and a soft knock (a cup touching down).
 std::vector<SynthLayer> CrackRecipe();

@@ -111,6 +111,11 @@ bool PictureCache::Draw(Canvas& canvas, const Affine2& map, Rect bounds, const s
   const int ox = static_cast<int>(std::floor(xa)) - 1, oy = static_cast<int>(std::floor(ya)) - 1;
   const int w = static_cast<int>(std::ceil(xb)) + 1 - ox, h = static_cast<int>(std::ceil(yb)) + 1 - oy;
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || static_cast<int64_t>(w) * h > (int64_t{16} << 20)) return false;
+  // Wholly outside the clip (a carousel page off screen): nothing to show, nothing to make.
+  const Rect shown = canvas.clip();
+  if (static_cast<float>(ox) >= shown.x + shown.w || static_cast<float>(ox + w) <= shown.x ||
+      static_cast<float>(oy) >= shown.y + shown.h || static_cast<float>(oy + h) <= shown.y)
+    return true;
   const Affine2 local{{sx, 0}, {0, sy}, {Quantised(map.t.x - static_cast<float>(ox), 64),
                                          Quantised(map.t.y - static_cast<float>(oy), 64)}};
   const Color colour{Clamp01(tint.r), Clamp01(tint.g), Clamp01(tint.b), 1};

@@ -255,6 +255,28 @@ TEST(Synth, TheGameSoundsAndTheCalmLoop) {
   EXPECT_LT(std::abs(int(s[0])), 200) << "and it starts from silence: the seam does not click";
 }
 
+// A clip mixed when first wanted is mixed once, whoever asks first (a source playing it, or
+// the thread that mixes aside), into the samples Synthesize gives at once.
+TEST(Synth, ALaterClipIsMixedOnceIntoTheSameSamples) {
+  auto later = SynthesizeLater("win", WinJingleRecipe(), 7);
+  EXPECT_FALSE(later->ready());
+  EXPECT_EQ(later->name(), "win");
+  EXPECT_EQ(later->samples(), Synthesize("win", WinJingleRecipe(), 7)->samples());
+  EXPECT_TRUE(later->ready());
+  EXPECT_EQ(&later->samples(), &later->samples());
+
+  std::vector<std::shared_ptr<AudioClip>> aside;
+  for (uint32_t seed = 1; seed <= 6; ++seed) aside.push_back(SynthesizeLater("splash", SplashRecipe(), seed));
+  MixAside(aside);
+  // The main thread asks for one the other may be writing at that moment: it waits for it.
+  EXPECT_EQ(aside[2]->samples(), Synthesize("splash", SplashRecipe(), 3)->samples());
+  for (int i = 0; i < 2000 && !aside.back()->ready(); ++i) usleep(5000);
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    ASSERT_TRUE(aside[seed - 1]->ready()) << seed;
+    EXPECT_EQ(aside[seed - 1]->samples(), Synthesize("splash", SplashRecipe(), seed)->samples()) << seed;
+  }
+}
+
 TEST(Synth, LayersStartAtTheirDelayAndPeaksAreScaledNotClipped) {
   auto clip = Synthesize("two", {{.delay = 0.1f, .duration = 0.1f, .gain = 1.0f, .decay = 10},
                                  {.duration = 0.05f, .gain = 0.0f}});

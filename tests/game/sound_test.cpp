@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/audio_source.h"
@@ -50,6 +54,39 @@ TEST(Sound, RegistryNamesEachClipAndItsChannel) {
   ASSERT_TRUE(s.sound->music);
   EXPECT_TRUE(s.sound->music->loop);
   EXPECT_NE(std::find(s.sound->audios.begin(), s.sound->audios.end(), s.sound->music), s.sound->audios.end());
+}
+
+// A headless run never writes the calm loop; in a window the first frame is shown before it
+// is mixed (aside, with the effects), and the music starts once it is all there.
+TEST(Sound, TheMusicStartsOnceItsLoopIsMixedAndNeverHeadless) {
+  {
+    SoundScene headless;
+    headless.Frames(30);
+    EXPECT_FALSE(headless.sound->music->isPlaying());
+    EXPECT_FALSE(headless.sound->music->clip);
+  }
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    Scene scene;
+    scene.GetService<AudioService>().Configure(false);
+    SoundControl* sound = nullptr;
+    scene.Instantiate({"Main", [&](GameObject& root) { sound = AddSoundControl(root); }});
+    scene.Tick(1.0f / 60);
+    AudioSource& music = *sound->music;
+    ASSERT_TRUE(music.clip);
+    EXPECT_TRUE(music.loop);
+    for (int i = 0; i < 2000 && !music.isPlaying(); ++i) {
+      usleep(2000);
+      scene.Tick(1.0f / 60);
+    }
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(music.clip->ready());
+    EXPECT_NEAR(music.clip->length(), CalmLoopSeconds(), 1e-3);
+    for (const auto& [name, a] : sound->clipDic) EXPECT_TRUE(a.clip->ready()) << name << " mixed aside too";
+  }
+  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Sound, StartsSilentAndTheSettingMutesEverySource) {

@@ -71,6 +71,43 @@ TEST(PictureCache, AKeptPictureIsTheSameEveryTimeAndAFadeReusesIt) {
       }
 }
 
+// A picture wholly outside the clip (a carousel page off screen) is neither made nor drawn;
+// one that reaches into it by a pixel is.
+TEST(PictureCache, NothingIsMadeForAPictureOutsideTheClip) {
+  PictureCache& cache = PictureCache::Get();
+  cache.Clear();
+  const Image img = Checker(9, 7);
+  int painted = 0;
+  auto paint = [&](Canvas& t, const Affine2& local, Color colour) {
+    ++painted;
+    t.DrawImageRegion(img, {0, 0, 9, 7}, local, colour);
+  };
+  const struct {
+    Affine2 map;
+    Rect clip;
+    bool made;
+  } cases[] = {
+      {{{2, 0}, {0, 2}, {100, 10}}, {}, false},             // right of the canvas
+      {{{2, 0}, {0, 2}, {-20, 10}}, {}, false},             // left of it
+      {{{2, 0}, {0, -2}, {10, -2}}, {}, false},             // above it, drawn upside down
+      {{{2, 0}, {0, 2}, {10, 10}}, {40, 40, 20, 20}, false},  // beside the clip
+      {{{2, 0}, {0, 2}, {-17.5f, 10}}, {}, true},           // its edge reaches in
+      {{{2, 0}, {0, 2}, {10, 10}}, {20, 20, 20, 20}, true},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas(96, 80);
+    canvas.Clear(Color::Bytes(20, 30, 40));
+    const Image before = canvas.image();
+    if (c.clip.w > 0) canvas.PushClip(c.clip);
+    painted = 0;
+    cache.Clear();
+    EXPECT_TRUE(cache.Draw(canvas, c.map, {0, 0, 9, 7}, "checker", paint));
+    EXPECT_EQ(painted, c.made ? 1 : 0) << c.map.t.x << "," << c.map.t.y;
+    EXPECT_EQ(cache.size(), c.made ? 1u : 0u);
+    EXPECT_EQ(canvas.image().pixels == before.pixels, !c.made) << "drawn where it shows, untouched elsewhere";
+  }
+}
+
 TEST(PictureCache, TurnedMapsAndHugePicturesAreLeftToTheCaller) {
   PictureCache& cache = PictureCache::Get();
   Canvas c(64, 64);
