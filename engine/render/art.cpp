@@ -260,7 +260,9 @@ std::shared_ptr<const Image> ArtLibrary::Svg(const std::string& name, int width,
 
 Texture ArtLibrary::SvgLater(const std::string& name, int width, int height) {
   Key k{"svg:" + name, width, height};
+  if (auto it = cache_.find(k); it != cache_.end() && it->second) return it->second;
   if (auto it = later_.find(k); it != later_.end()) return it->second;
+  if (later_.size() >= cacheLimit) later_.clear();
   std::string path = UsableFile(name);
   std::error_code ec;
   if (!path.empty() && std::filesystem::file_size(path, ec) > art::kArtFileLimit) {
@@ -280,8 +282,18 @@ std::shared_ptr<const Image> ArtLibrary::Shape(const std::string& name, int widt
                                                const std::function<Image()>& make) {
   Key k{"shape:" + name, width, height};
   if (auto it = cache_.find(k); it != cache_.end()) return it->second;
+  if (auto it = later_.find(k); it != later_.end()) return Remember(k, it->second.image());
   if (!make) return nullptr;
   return Remember(k, std::make_shared<const Image>(make()));
+}
+
+Texture ArtLibrary::ShapeLater(const std::string& name, int width, int height, std::function<Image()> make) {
+  Key k{"shape:" + name, width, height};
+  if (auto it = cache_.find(k); it != cache_.end()) return it->second;
+  if (auto it = later_.find(k); it != later_.end()) return it->second;
+  if (!make) return {};
+  if (later_.size() >= cacheLimit) later_.clear();  // as the drawn ones: pictures in use live on
+  return later_[k] = Texture::Later(width, height, std::move(make), name);
 }
 
 }  // namespace bf

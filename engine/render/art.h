@@ -71,7 +71,9 @@ class ArtLibrary {
   // A code-built picture cached under name and size; make runs on the first request only.
   std::shared_ptr<const Image> Shape(const std::string& name, int width, int height,
                                      const std::function<Image()>& make);
-  size_t cacheSize() const { return cache_.size(); }
+  // The same picture, made when first wanted (make must give width x height).
+  Texture ShapeLater(const std::string& name, int width, int height, std::function<Image()> make);
+  size_t cacheSize() const { return cache_.size() + later_.size(); }
   void Clear() {
     cache_.clear();
     later_.clear();

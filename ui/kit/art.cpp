@@ -83,8 +83,9 @@ namespace hudart {
 
 Sprite Icon(const std::string& name, int size) { return Picture("hud_" + name, size, size); }
 
+// Icons and pills are drawn when first shown: a screen built but not yet open costs nothing.
 Sprite Picture(const std::string& file, int width, int height) {
-  auto img = ArtLibrary::Get().Svg(file, width, height);
+  Texture img = ArtLibrary::Get().SvgLater(file, width, height);
   if (!img) return {};
   return Sprite::Create(img, 100, {0.5f, 0.5f}, file);
 }
@@ -106,7 +107,7 @@ Sprite TextPicture(const std::string& text, int pixelSize, Color tint, FontStyle
 }
 
 Sprite Pill(const std::string& name, int width, int height, Color top, Color bottom, float radius) {
-  auto img = ArtLibrary::Get().Shape("hud-pill-" + name, width, height, [=] {
+  Texture img = ArtLibrary::Get().ShapeLater("hud-pill-" + name, width, height, [=] {
     Canvas canvas(width, height);
     canvas.Clear(Color::Clear());
     const float lip = height * 0.12f;
@@ -127,7 +128,7 @@ Sprite Pill(const std::string& name, int width, int height, Color top, Color bot
 Sprite Ring(int size, float radius, float width, Color color) {
   const std::string name = "hud-ring-" + std::to_string(size) + "-" + std::to_string(static_cast<int>(radius)) + "-" +
                            std::to_string(static_cast<int>(width)) + "-" + std::to_string(PackPremultiplied(color));
-  auto img = ArtLibrary::Get().Shape(name, size, size, [=] {
+  Texture img = ArtLibrary::Get().ShapeLater(name, size, size, [=] {
     Canvas canvas(size, size);
     canvas.Clear(Color::Clear());
     Rect r{width * 0.5f, width * 0.5f, size - width, size - width};
@@ -139,7 +140,7 @@ Sprite Ring(int size, float radius, float width, Color color) {
 
 Sprite Dot(Color c) {
   const std::string name = "hud-dot-" + std::to_string(PackPremultiplied(c));
-  auto img = ArtLibrary::Get().Shape(name, 40, 40, [c] { return art::Circle(40, ShapeStyle::Filled(c)); });
+  Texture img = ArtLibrary::Get().ShapeLater(name, 40, 40, [c] { return art::Circle(40, ShapeStyle::Filled(c)); });
   return Sprite::Create(img, 100, {0.5f, 0.5f}, name);
 }
 
