@@ -46,6 +46,12 @@ inline int HashCell(int cx, int cy) {
 // Clamped so that no float, however far out, makes an out-of-range int.
 inline int FloorInt(float v) { return static_cast<int>(std::clamp(std::floor(v), -1.0e9f, 1.0e9f)); }
 
+// The block a point lies in, as one number ordered by row, then column.
+inline int64_t BlockKey(Vec2 p) {
+  return (static_cast<int64_t>(FloorInt(p.y / kBlock)) << 32) ^
+         static_cast<int64_t>(static_cast<uint32_t>(FloorInt(p.x / kBlock)));
+}
+
 // Rest density of a hexagonal packing at this spacing, with the same kernel as the solver.
 float LatticeDensity(float spacing, float reach) {
   float rho = 0;
@@ -204,8 +210,14 @@ void FluidSolver::Step(float dt) {
     for (int i : batch_) corr_[i] = rel_[i] = 0;
     const float h = dt / n;
     for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
-    for (int k = 0; k < pairCount_; ++k)
-      if (pairQ_[k] < 1) links_.push_back({loc_[pairs_[k].i], loc_[pairs_[k].j]});
+    // The pairs still in reach join bodies of liquid for the next step.
+    size_t nl = links_.size();
+    links_.resize(nl + pairCount_);
+    for (int k = 0; k < pairCount_; ++k) {
+      links_[nl] = {loc_[pairs_[k].i], loc_[pairs_[k].j]};
+      nl += pairQ_[k] < 1;
+    }
+    links_.resize(nl);
     lastSubsteps_ = n;
     batch_.swap(batches_[b]);
   }
@@ -317,11 +329,10 @@ void FluidSolver::WakeSleepers() {
   if (!near(lo, hi)) return;
   blockKey_.resize(slotCount());
   for (int i : sleepers)
-    blockKey_[i] = (static_cast<int64_t>(FloorInt(x_[i].y / kBlock)) << 32) ^
-                   static_cast<int64_t>(static_cast<uint32_t>(FloorInt(x_[i].x / kBlock)));
-  std::sort(sleepers.begin(), sleepers.end(), [&](int a, int b) {
-    return blockKey_[a] != blockKey_[b] ? blockKey_[a] < blockKey_[b] : a < b;
-  });
+    blockKey_[i] = BlockKey(x_[i]);
+  std::vector<int>& byBlock = blockOrder_;  // reused: made again for the awake liquid
+  SortByBlock(sleepers, byBlock);
+  sleepers.swap(byBlock);
   for (size_t k = 0; k < sleepers.size();) {
     size_t e = k;
     Vec2 blo{1e30f, 1e30f}, bhi{-1e30f, -1e30f};
@@ -452,6 +463,27 @@ bool FluidSolver::UpdateSleepLine() {
   return lower;
 }
 
+// The slots (ascending) ordered by block key, ascending slots within a block: the keys are
+// few, so each slot goes straight to its block's place (a counting sort).
+void FluidSolver::SortByBlock(const std::vector<int>& slots, std::vector<int>& out) {
+  blockKeys_.clear();
+  for (int i : slots)
+    if (blockKeys_.empty() || blockKeys_.back() != blockKey_[i]) blockKeys_.push_back(blockKey_[i]);
+  std::sort(blockKeys_.begin(), blockKeys_.end());
+  blockKeys_.erase(std::unique(blockKeys_.begin(), blockKeys_.end()), blockKeys_.end());
+  blockFill_.assign(blockKeys_.size() + 1, 0);
+  blockOfSlot_.resize(slots.size());
+  for (size_t m = 0; m < slots.size(); ++m) {
+    const int64_t key = blockKey_[slots[m]];
+    const int b = static_cast<int>(std::lower_bound(blockKeys_.begin(), blockKeys_.end(), key) - blockKeys_.begin());
+    blockOfSlot_[m] = b;
+    ++blockFill_[b + 1];
+  }
+  for (size_t b = 0; b + 1 < blockFill_.size(); ++b) blockFill_[b + 1] += blockFill_[b];
+  out.resize(slots.size());
+  for (size_t m = 0; m < slots.size(); ++m) out[blockFill_[blockOfSlot_[m]]++] = slots[m];
+}
+
 // Groups the awake liquid in blocks and finds the fixtures each block may touch this step.
 void FluidSolver::UpdatePoses(float dt) {
   shapes_.clear();
@@ -461,12 +493,8 @@ void FluidSolver::UpdatePoses(float dt) {
   // Sort by block (row, then column), slot order within a block.
   blockKey_.resize(slotCount());
   for (int i : awake_)
-    blockKey_[i] = (static_cast<int64_t>(FloorInt(x_[i].y / kBlock)) << 32) ^
-                   static_cast<int64_t>(static_cast<uint32_t>(FloorInt(x_[i].x / kBlock)));
-  blockOrder_ = awake_;
-  std::sort(blockOrder_.begin(), blockOrder_.end(), [&](int a, int b) {
-    return blockKey_[a] != blockKey_[b] ? blockKey_[a] < blockKey_[b] : a < b;
-  });
+    blockKey_[i] = BlockKey(x_[i]);
+  SortByBlock(awake_, blockOrder_);
   auto blockOf = [&](int i) { return blockKey_[i]; };
   groupOf_.assign(slotCount(), -1);
   float R = s_.radius + kQueryMargin;

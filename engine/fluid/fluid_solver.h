@@ -138,6 +138,7 @@ class FluidSolver {
   void NoteImpact(int i, const Shape& sh, const Pose& pose, Vec2 at, Vec2 localNormal);
   void PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel, float h);
   void UpdatePoses(float dt);
+  void SortByBlock(const std::vector<int>& slots, std::vector<int>& out);
   bool UpdateSleepLine();
 
   FluidSettings s_;
@@ -184,7 +185,8 @@ class FluidSolver {
   std::vector<Mover> movers_;
   std::vector<int> groupOf_;
   std::vector<int> blockOrder_;
-  std::vector<int64_t> blockKey_;
+  std::vector<int64_t> blockKey_, blockKeys_;
+  std::vector<int> blockFill_, blockOfSlot_;
   std::vector<BodyPose> poses_, nextPoses_;  // sorted by body address, for lookup only
   float dtStep_ = 1.0f / 60;
   float sleepLine_ = -1.0e30f;
