@@ -19,7 +19,7 @@ inline void MeasureOne(const FluidPair& p, int k, const Vec2* x, const Vec2* v, 
   float q = len * invReach;
   if (q >= 1) {
     out.q[k] = 1;
-    out.w2[k] = out.w3[k] = 0;
+    out.share[k] = {0, 0};
     if (first) out.room[k] = 0;
     return;
   }
@@ -33,19 +33,16 @@ inline void MeasureOne(const FluidPair& p, int k, const Vec2* x, const Vec2* v, 
     out.room[k] = (fastest - u) * room.share;
   }
   float w = 1 - q;
-  out.w2[k] = w * w;
-  out.w3[k] = w * w * w;
+  out.share[k] = {w * w, w * w * w};
 }
 
 inline void PushOne(const FluidPair& p, int k, const float* q, const float* dirX, const float* dirY,
-                    const float* room, const float* press, const float* pressNear, float reach, float maxPush,
-                    float* pushX, float* pushY) {
+                    const float* room, const Vec2* press, float reach, float maxPush, Vec2* push) {
   if (q[k] >= 1) return;
   float w = 1 - q[k];
-  float mag = reach * (0.5f * (press[p.i] + press[p.j]) * w + 0.5f * (pressNear[p.i] + pressNear[p.j]) * w * w);
+  float mag = reach * (0.5f * (press[p.i].x + press[p.j].x) * w + 0.5f * (press[p.i].y + press[p.j].y) * w * w);
   float half = std::clamp(0.5f * mag, -maxPush, std::min(maxPush, room[k]));
-  pushX[k] = dirX[k] * half;
-  pushY[k] = dirY[k] * half;
+  push[k] = {dirX[k] * half, dirY[k] * half};
 }
 
 #if defined(__SSE2__)
@@ -61,7 +58,16 @@ inline void Gather(const Vec2* v, int a, int b, int c, int d, __m128& xs, __m128
   ys = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
-inline __m128 Gather(const float* f, int a, int b, int c, int d) { return _mm_setr_ps(f[a], f[b], f[c], f[d]); }
+// A Vec2 as the two low lanes of a register, loaded and stored whole (so a later load of
+// it is served straight from the store).
+inline __m128 Load2(const Vec2* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+inline void Store2(Vec2* p, __m128 a) { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(a)); }
+
+// Four lanes of x and four of y as four Vec2s from out[0].
+inline void Scatter(Vec2* out, __m128 xs, __m128 ys) {
+  _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_unpacklo_ps(xs, ys));
+  _mm_storeu_ps(reinterpret_cast<float*>(out + 2), _mm_unpackhi_ps(xs, ys));
+}
 #endif
 
 }  // namespace
@@ -97,16 +103,60 @@ void MeasurePairs(const FluidPair* pairs, int count, const Vec2* x, const Vec2* 
     }
     __m128 w = _mm_sub_ps(one, q);
     __m128 w2 = _mm_mul_ps(w, w);
-    _mm_storeu_ps(out.w2 + k, _mm_andnot_ps(far, w2));
-    _mm_storeu_ps(out.w3 + k, _mm_andnot_ps(far, _mm_mul_ps(w2, w)));
+    Scatter(out.share + k, _mm_andnot_ps(far, w2), _mm_andnot_ps(far, _mm_mul_ps(w2, w)));
   }
 #endif
   for (; k < count; ++k) MeasureOne(pairs[k], k, x, v, invReach, first, room, out);
 }
 
+void AddDensities(const int* runStart, int n, const FluidPair* pairs, const Vec2* share, Vec2* dens) {
+  for (int i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    __m128 di = Load2(dens + i);
+    for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
+      const __m128 s = Load2(share + k);
+      Vec2* dj = dens + pairs[k].j;
+      di = _mm_add_ps(di, s);
+      Store2(dj, _mm_add_ps(Load2(dj), s));
+    }
+    Store2(dens + i, di);
+#else
+    Vec2 di = dens[i];
+    for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
+      di += share[k];
+      dens[pairs[k].j] += share[k];
+    }
+    dens[i] = di;
+#endif
+  }
+}
+
+void ApplyPushes(const int* runStart, int n, const FluidPair* pairs, const float* q, const Vec2* push, Vec2* x) {
+  for (int i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    __m128 xi = Load2(x + i);
+    for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
+      if (q[k] >= 1) continue;
+      const __m128 d = Load2(push + k);
+      Vec2* xj = x + pairs[k].j;
+      xi = _mm_sub_ps(xi, d);
+      Store2(xj, _mm_add_ps(Load2(xj), d));
+    }
+    Store2(x + i, xi);
+#else
+    Vec2 xi = x[i];
+    for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
+      if (q[k] >= 1) continue;
+      xi -= push[k];
+      x[pairs[k].j] += push[k];
+    }
+    x[i] = xi;
+#endif
+  }
+}
+
 void PairPushes(const FluidPair* pairs, int count, const float* q, const float* dirX, const float* dirY,
-                const float* room, const float* press, const float* pressNear, float reach, float maxPush,
-                float* pushX, float* pushY) {
+                const float* room, const Vec2* press, float reach, float maxPush, Vec2* push) {
   int k = 0;
 #if defined(__SSE2__)
   const __m128 one = _mm_set1_ps(1), half = _mm_set1_ps(0.5f), R = _mm_set1_ps(reach);
@@ -115,36 +165,32 @@ void PairPushes(const FluidPair* pairs, int count, const float* q, const float* 
     const FluidPair* p = pairs + k;
     __m128 qs = _mm_loadu_ps(q + k);
     __m128 w = _mm_sub_ps(one, qs);
-    __m128 pi = Gather(press, p[0].i, p[1].i, p[2].i, p[3].i), pj = Gather(press, p[0].j, p[1].j, p[2].j, p[3].j);
-    __m128 ni = Gather(pressNear, p[0].i, p[1].i, p[2].i, p[3].i);
-    __m128 nj = Gather(pressNear, p[0].j, p[1].j, p[2].j, p[3].j);
+    __m128 pi, ni, pj, nj;
+    Gather(press, p[0].i, p[1].i, p[2].i, p[3].i, pi, ni);
+    Gather(press, p[0].j, p[1].j, p[2].j, p[3].j, pj, nj);
     __m128 a = _mm_mul_ps(_mm_mul_ps(half, _mm_add_ps(pi, pj)), w);
     __m128 b = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(half, _mm_add_ps(ni, nj)), w), w);
     __m128 v = _mm_mul_ps(half, _mm_mul_ps(R, _mm_add_ps(a, b)));
     // clamp(v, lo, hi) with hi = min(maxPush, room): lo if v < lo, else hi if hi < v, else v.
     __m128 hi = _mm_min_ps(_mm_loadu_ps(room + k), hiCap);
     __m128 h = Select(_mm_cmplt_ps(v, lo), lo, _mm_min_ps(hi, v));
-    _mm_storeu_ps(pushX + k, _mm_mul_ps(_mm_loadu_ps(dirX + k), h));
-    _mm_storeu_ps(pushY + k, _mm_mul_ps(_mm_loadu_ps(dirY + k), h));
+    Scatter(push + k, _mm_mul_ps(_mm_loadu_ps(dirX + k), h), _mm_mul_ps(_mm_loadu_ps(dirY + k), h));
   }
 #endif
-  for (; k < count; ++k) PushOne(pairs[k], k, q, dirX, dirY, room, press, pressNear, reach, maxPush, pushX, pushY);
+  for (; k < count; ++k) PushOne(pairs[k], k, q, dirX, dirY, room, press, reach, maxPush, push);
 }
 
 void ViscosityRuns(const int* runStart, int n, const FluidPair* pairs, const float* q, const float* dirX,
                    const float* dirY, ViscosityTerms t, Vec2* v, float* rel) {
   const bool smooth = t.pull > 0;
 #if defined(__SSE2__)
-  // Each velocity as the two low lanes of a register, loaded and stored whole so the next
-  // pair reads it straight from the last store; the approach test picks with masks rather
-  // than a branch. Lanes the test turns off add -0 to j and take +0 from i: no change.
+  // Each velocity whole in a register; the approach test picks with masks rather than a
+  // branch. Lanes the test turns off add -0 to j and take +0 from i: no change.
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), halfV = _mm_set1_ps(0.5f);
   const __m128 negZero = _mm_set1_ps(-0.0f);
   const __m128 pull = _mm_set_ss(t.pull), lin = _mm_set_ss(t.lin), quad = _mm_set_ss(t.quad);
-  auto load = [](const Vec2* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); };
-  auto store = [](Vec2* p, __m128 a) { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(a)); };
   for (int i = 0; i < n; ++i) {
-    __m128 vi = load(v + i);
+    __m128 vi = Load2(v + i);
     __m128 reli = _mm_load_ss(rel + i);
     for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
       if (q[k] >= 1) continue;
@@ -152,7 +198,7 @@ void ViscosityRuns(const int* runStart, int n, const FluidPair* pairs, const flo
       const __m128 qk = _mm_load_ss(q + k);
       const __m128 w = _mm_sub_ss(one, qk);
       const __m128 dir = _mm_unpacklo_ps(_mm_load_ss(dirX + k), _mm_load_ss(dirY + k));
-      __m128 vj = load(v + j);
+      __m128 vj = Load2(v + j);
       if (smooth) {
         __m128 f = _mm_mul_ss(pull, w);
         __m128 dv = _mm_mul_ps(_mm_sub_ps(vj, vi), _mm_shuffle_ps(f, f, 0));
@@ -173,9 +219,9 @@ void ViscosityRuns(const int* runStart, int n, const FluidPair* pairs, const flo
       __m128 onI = _mm_and_ps(approach, I);
       vi = _mm_sub_ps(vi, onI);
       vj = _mm_add_ps(vj, _mm_or_ps(onI, _mm_andnot_ps(approach, negZero)));
-      store(v + j, vj);
+      Store2(v + j, vj);
     }
-    store(v + i, vi);
+    Store2(v + i, vi);
     _mm_store_ss(rel + i, reli);
   }
 #else

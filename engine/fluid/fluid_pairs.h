@@ -14,14 +14,14 @@ struct FluidPair {
 };
 
 // What one relaxation pass measures of each pair: how close (q = distance / reach, 1 when
-// out of reach), which way (i towards j), its share of the density (w^2, w^3 with w = 1 - q,
-// zero out of reach) and, in the first pass, how far it may be pushed apart (room).
+// out of reach), which way (i towards j), its share of the density and near density
+// (w^2, w^3 with w = 1 - q, zero out of reach) and, in the first pass, how far it may be
+// pushed apart (room).
 struct PairMeasures {
   float* q;
   float* dirX;
   float* dirY;
-  float* w2;
-  float* w3;
+  Vec2* share;  // (w^2, w^3)
   float* room;  // written only when measuring for the first pass
 };
 
@@ -33,11 +33,18 @@ struct RoomTerms {
 void MeasurePairs(const FluidPair* pairs, int count, const Vec2* x, const Vec2* v, float invReach, bool first,
                   RoomTerms room, PairMeasures out);
 
+// Each particle's density and near density (x, y of dens, zero to start): the shares of
+// its pairs, added in pair order.
+void AddDensities(const int* runStart, int n, const FluidPair* pairs, const Vec2* share, Vec2* dens);
+
 // The pressure push of each pair in reach (half of it moves each particle), from the
-// particles' pressure terms; pushX/pushY mean nothing for pairs out of reach.
+// particles' pressure terms (x: pressure, y: near pressure); push means nothing for pairs
+// out of reach.
 void PairPushes(const FluidPair* pairs, int count, const float* q, const float* dirX, const float* dirY,
-                const float* room, const float* press, const float* pressNear, float reach, float maxPush,
-                float* pushX, float* pushY);
+                const float* room, const Vec2* press, float reach, float maxPush, Vec2* push);
+
+// Moves the particles of every pair in reach apart by its push, in pair order.
+void ApplyPushes(const int* runStart, int n, const FluidPair* pairs, const float* q, const Vec2* push, Vec2* x);
 
 struct ViscosityTerms {
   float pull;       // share of the velocity difference a pair smooths away (at q = 0); 0: none

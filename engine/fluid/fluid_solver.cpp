@@ -823,68 +823,30 @@ void FluidSolver::Relax(float h, bool first) {
   const float hs2 = hs * hs;
   const size_t n = loc_.size();
   const int count = pairCount_;
-  rho_.assign(n, 0);
-  rhoNear_.assign(n, 0);
+  dens_.assign(n, Vec2{});
   pairQ_.resize(count);
   pairDirX_.resize(count);
   pairDirY_.resize(count);
-  pairW2_.resize(count);
-  pairW3_.resize(count);
+  pairShare_.resize(count);
   if (first) pairRoom_.resize(count);
   const float boost = s_.pressureAccel * h;
   const float share = 0.5f * h / std::max(1, s_.relaxIterations);
   MeasurePairs(pairs_.data(), count, lx_.data(), lv_.data(), invH, first, {boost, share},
-               {pairQ_.data(), pairDirX_.data(), pairDirY_.data(), pairW2_.data(), pairW3_.data(), pairRoom_.data()});
-  // Pairs come in runs of one particle with later ones (j > i): its own sums stay in
-  // registers over its run, added in the same order as pair by pair (out of reach adds 0).
-  {
-    const FluidPair* pr = pairs_.data();
-    const float* w2 = pairW2_.data();
-    const float* w3 = pairW3_.data();
-    float* rho = rho_.data();
-    float* rhoN = rhoNear_.data();
-    for (size_t i = 0; i < n; ++i) {
-      float ri = rho[i], rni = rhoN[i];
-      for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
-        const int j = pr[k].j;
-        ri += w2[k];
-        rho[j] += w2[k];
-        rni += w3[k];
-        rhoN[j] += w3[k];
-      }
-      rho[i] = ri;
-      rhoN[i] = rni;
-    }
-  }
+               {pairQ_.data(), pairDirX_.data(), pairDirY_.data(), pairShare_.data(), pairRoom_.data()});
+  const int nn = static_cast<int>(n);
+  AddDensities(pairFirst_.data(), nn, pairs_.data(), pairShare_.data(), dens_.data());
   // Pressure pushes apart where the liquid is dense and pulls (cohesion) where it is thin.
-  for (size_t i = 0; i < n; ++i) {
-    float p = rho_[i] - rho0;
+  for (Vec2& d : dens_) {
+    float p = d.x - rho0;
     if (p < 0) p *= s_.cohesion;
-    rho_[i] = p * s_.stiffness * hs2;
-    rhoNear_[i] *= s_.nearStiffness * hs2;
+    d.x = p * s_.stiffness * hs2;
+    d.y *= s_.nearStiffness * hs2;
   }
   const float maxPush = 0.25f * H;
-  pushX_.resize(count);
-  pushY_.resize(count);
-  PairPushes(pairs_.data(), count, pairQ_.data(), pairDirX_.data(), pairDirY_.data(), pairRoom_.data(), rho_.data(),
-             rhoNear_.data(), H, maxPush, pushX_.data(), pushY_.data());
-  const FluidPair* pr = pairs_.data();
-  const float* q = pairQ_.data();
-  const float* px = pushX_.data();
-  const float* py = pushY_.data();
-  Vec2* lx = lx_.data();
-  for (size_t i = 0; i < n; ++i) {
-    Vec2 xi = lx[i];
-    for (int k = pairFirst_[i]; k < pairFirst_[i + 1]; ++k) {
-      if (q[k] >= 1) continue;
-      const int j = pr[k].j;
-      xi.x -= px[k];
-      xi.y -= py[k];
-      lx[j].x += px[k];
-      lx[j].y += py[k];
-    }
-    lx[i] = xi;
-  }
+  push_.resize(count);
+  PairPushes(pairs_.data(), count, pairQ_.data(), pairDirX_.data(), pairDirY_.data(), pairRoom_.data(), dens_.data(),
+             H, maxPush, push_.data());
+  ApplyPushes(pairFirst_.data(), nn, pairs_.data(), pairQ_.data(), push_.data(), lx_.data());
 }
 
 void FluidSolver::Viscosity(float h) {

@@ -165,8 +165,9 @@ class FluidSolver {
   std::vector<int> pairFirst_;       // per particle in pair order: its first pair
   std::vector<uint8_t> taken_;       // slot belongs to an emitter
   std::vector<int> cellOf_, order_, binStart_, fill_, cx_, cy_;
-  std::vector<float> rho_, rhoNear_, pairQ_, pairRoom_, pairDirX_, pairDirY_, pairW2_, pairW3_;
-  std::vector<float> pushX_, pushY_;
+  std::vector<float> pairQ_, pairRoom_, pairDirX_, pairDirY_;
+  std::vector<Vec2> dens_;           // per particle: density, near density (then their pressures)
+  std::vector<Vec2> pairShare_, push_;
   std::vector<Vec2> sorted_;
   std::vector<int> loc_;             // slot of each particle in pair order (grid order)
   std::vector<Vec2> lx_, lv_;        // their positions and velocities, in that order
