@@ -190,6 +190,11 @@ void CheckTable(Problems& p, const std::string& dir, const std::vector<StageDef>
       p.Add(dir + "/solver_table.md: no row for stage " + std::to_string(i + 1));
   }
   std::printf("%s: the naive plan clears %d of %zu stages with three stars\n", path.c_str(), naiveFull, stages.size());
+  // Tapping everything at once may clear at most one stage in five: the rest ask for an
+  // order or a moment.
+  if (naiveFull * 5 > static_cast<int>(stages.size()))
+    p.Add(path + ": the naive plan clears " + std::to_string(naiveFull) + " stages with three stars (at most " +
+          std::to_string(stages.size() / 5) + ")");
 }
 
 }  // namespace
