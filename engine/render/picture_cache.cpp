@@ -153,22 +153,25 @@ bool PictureCache::Draw(Canvas& canvas, const Affine2& map, Rect bounds, const s
   return true;
 }
 
-void DrawPicture(Canvas& canvas, const Sprite& sprite, const Affine2& m, Color tint) {
-  if (!sprite.valid()) return;
+bool DrawPicture(Canvas& canvas, const Sprite& sprite, const Affine2& m, Color tint) {
+  if (!sprite.valid()) return false;
   const Rect tr = sprite.textureRect();
   const Image& img = *sprite.texture;
   auto near = [](float v, float w) { return std::fabs(v - w) < 1e-4f; };
   if (near(m.a.x, 1) && near(m.a.y, 0) && near(m.b.x, 0) && near(m.b.y, 1) && near(m.t.x, std::round(m.t.x)) &&
       near(m.t.y, std::round(m.t.y))) {
     canvas.DrawImageRegion(img, tr, m, tint);  // texel for pixel: copied as it is
-    return;
+    return false;
   }
   std::string look = "picture:";
   AppendBytes(look, tr);
   AppendBytes(look, &img);
   auto paint = [&](Canvas& target, const Affine2& local, Color c) { target.DrawImageRegion(img, tr, local, c); };
-  if (!PictureCache::Get().Draw(canvas, m, {0, 0, tr.w, tr.h}, look, paint, tint, sprite.texture.keep()))
-    canvas.DrawImageRegion(img, tr, m, tint);
+  PictureCache& cache = PictureCache::Get();
+  if (cache.Draw(canvas, m, {0, 0, tr.w, tr.h}, look, paint, tint, sprite.texture.keep()))
+    return cache.lastCoveredCanvas();
+  canvas.DrawImageRegion(img, tr, m, tint);
+  return false;
 }
 
 }  // namespace bf

@@ -77,6 +77,7 @@ class PictureCache {
 
 // Draws the used rect of a sprite's texture through pixelFromTexel: at its own size on whole
 // pixels as it is; stretched or shrunk (unturned) from a picture kept at the size shown.
-void DrawPicture(Canvas& canvas, const Sprite& sprite, const Affine2& pixelFromTexel, Color tint);
+// True when what it drew put opaque pixels over the whole canvas.
+bool DrawPicture(Canvas& canvas, const Sprite& sprite, const Affine2& pixelFromTexel, Color tint);
 
 }  // namespace bf

@@ -72,11 +72,13 @@ void Renderer::OnDestroy() {
 // --- SpriteRenderer -------------------------------------------------------
 
 void SpriteRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
+  covered_ = false;
   if (!sprite.valid() || color.a <= 0) return;
   Affine2 m = worldToPixel * gameObject().transform.WorldMatrix() * sprite.LocalFromTexel(flipX, flipY);
   // Art made at the size it is shown lands on whole pixels: a straight copy, crisp; a
   // stretched picture that keeps still is stretched once and then copied.
-  DrawPicture(canvas, sprite, SnapToPixels(m, 1e-3f), color);
+  // A backdrop that filled the screen saves the next frame its clear.
+  covered_ = DrawPicture(canvas, sprite, SnapToPixels(m, 1e-3f), color);
 }
 
 bool SpriteRenderer::HashFrame(DrawHash& hash, bool) {

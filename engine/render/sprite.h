@@ -60,8 +60,12 @@ class SpriteRenderer : public Copyable<SpriteRenderer, Renderer> {
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   bool HashFrame(DrawHash& hash, bool) override;
+  bool CoveredCanvas() const override { return covered_; }
   // World bounds of the drawn sprite (empty rect without a sprite).
   Rect bounds() const;
+
+ private:
+  bool covered_ = false;  // the last drawing put opaque pixels over the whole canvas
 };
 
 class LineRenderer : public Copyable<LineRenderer, Renderer> {

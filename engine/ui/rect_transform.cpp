@@ -68,6 +68,19 @@ void RectTransform::Sync() {
   o->transform.localPosition = written_;
 }
 
+Rect RectTransform::SyncWithin(const Rect& pr) {
+  Vec2 s{pr.w * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.h * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  if (GameObject* o = owner()) {
+    Adopt();
+    Vec2 a = LerpAxes(anchorMin, anchorMax, pivot);
+    Vec2 ref{pr.x + pr.w * a.x, pr.y + pr.h * a.y};
+    written_ = ref + anchored_;
+    lastRef_ = ref;
+    o->transform.localPosition = written_;
+  }
+  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
 void RectTransform::StretchToParent() {
   anchorMin = {0, 0};
   anchorMax = {1, 1};

@@ -54,6 +54,9 @@ class RectTransform : public Copyable<RectTransform> {
 
   // Writes transform.localPosition from anchoredPosition and the parent's rectangle.
   void Sync();
+  // The same against the parent's rectangle already known (parentRect(), as a tree laid out
+  // from the top hands it down); gives this element's own rectangle for its children.
+  Rect SyncWithin(const Rect& parentRect);
 
  private:
   void Adopt() const;  // takes a direct transform move back into anchoredPosition

@@ -108,9 +108,12 @@ bool DrawKept(Canvas& canvas, const UIGraphic& g, const UIDrawContext& ctx, bool
   return true;
 }
 
-void SyncTree(GameObject& o) {
-  if (RectTransform* rt = o.GetComponent<RectTransform>()) rt->Sync();
-  for (size_t i = 0; i < o.childCount(); ++i) SyncTree(*o.GetChild(i));
+// Lays the tree out from the top, each element against its parent's rectangle handed down
+// (an element without a rect transform hands down none: an empty one).
+void SyncTree(GameObject& o, const Rect& parentRect) {
+  RectTransform* rt = o.GetComponent<RectTransform>();
+  const Rect own = rt ? rt->SyncWithin(parentRect) : Rect{};
+  for (size_t i = 0; i < o.childCount(); ++i) SyncTree(*o.GetChild(i), own);
 }
 
 }  // namespace
@@ -148,7 +151,8 @@ void UICanvas::Layout() {
     gameObject().transform.localScale = {scale_, scale_};
     rt->SetAnchoredPosition({w * 0.5f, h * 0.5f});
   }
-  SyncTree(gameObject());
+  const RectTransform* top = gameObject().GetComponent<RectTransform>();
+  SyncTree(gameObject(), top ? top->parentRect() : Rect{});
 }
 
 void UICanvas::Draw(Canvas& canvas, const Affine2&) {
