@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/collection/collection_fixture.h"
+#include "ui/kit/art.h"
 
 namespace bf {
 namespace {
@@ -172,15 +173,24 @@ TEST(GachaOffer, TheDrawShowsOnlyWhereThereIsAPriceAndACupToDraw) {
   }
 }
 
+// Short of the price, the button looks it (as the buy buttons do) and the tap starts
+// nothing; the free gold that makes up the price brings the button back.
 TEST(GachaOffer, GoldShortOfThePriceStartsNothing) {
   CollectionFixture f;
   f.user().coins = 499;
   f.Open();
   f.ToPage(0);
+  auto* face = f.screen->gachaButton->GetComponent<RoundedImage>();
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->top, hudcolor::kGreyTop);
   f.screen->OnGachaButton();
   EXPECT_FALSE(f.screen->drawing());
   EXPECT_FALSE(f.screen->touchLock->activeSelf());
   EXPECT_EQ(f.user().coins, 499);
+
+  f.Video([&] { f.screen->OnVideoButton(); }, true);
+  ASSERT_GE(f.user().coins, 500);
+  EXPECT_EQ(face->top, hudcolor::kPurpleTop);
 }
 
 TEST(GachaOffer, ThePagesLastCupDrawnHidesTheButton) {

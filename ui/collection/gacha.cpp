@@ -10,6 +10,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "ui/collection/collection.h"
 #include "ui/collection/cup_button.h"
+#include "ui/kit/art.h"
 
 namespace bf {
 
@@ -49,8 +50,17 @@ bool UI_collections::DrawOffered(int p) const {
 
 void UI_collections::RefreshDrawButton(int p) {
   const bool offered = DrawOffered(p);
-  if (GameObject* b = gachaButton.Get()) b->SetActive(offered);
-  if (offered && gachaCost) gachaCost->text = std::to_string(costs[static_cast<size_t>(p)]);
+  GameObject* b = gachaButton.Get();
+  if (b) b->SetActive(offered);
+  if (!offered) return;
+  const int cost = costs[static_cast<size_t>(p)];
+  if (gachaCost) gachaCost->text = std::to_string(cost);
+  // Gold that is short shows on the button, as on the buy buttons; the tap checks it again.
+  if (auto* face = b ? b->GetComponent<RoundedImage>() : nullptr) {
+    const bool afford = User().coins >= cost;
+    face->top = afford ? hudcolor::kPurpleTop : hudcolor::kGreyTop;
+    face->bottom = afford ? hudcolor::kPurpleBottom : hudcolor::kGreyBottom;
+  }
 }
 
 UI_collections::Draw UI_collections::PickDraw(int n) {
