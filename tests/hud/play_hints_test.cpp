@@ -276,6 +276,16 @@ TEST(PlayHints, AGoalBelowTheScreenIsPointedAtUntilItComesIntoView) {
   near.Play();
   near.h.Frames(2);
   EXPECT_FALSE(near.hints().arrowShown()) << "a goal in view needs no arrow";
+
+  // The camera still down where an endless run left it: the goal is judged from where the
+  // camera is going, the cup.
+  HintScene after(OnePieceStage(R"("isFixedObject": true)", 14), 1);
+  CameraControl::_instance->gameObject().transform.SetPosition({0, -14});
+  after.Play();
+  after.h.Frames(2);
+  EXPECT_TRUE(after.hints().arrowShown());
+  after.h.Seconds(1);
+  EXPECT_TRUE(after.hints().arrowShown()) << "still, once the camera is up at the cup";
 }
 
 }  // namespace

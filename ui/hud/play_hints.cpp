@@ -36,6 +36,18 @@ void Show(const Ref<GameObject>& o, bool on) {
 
 bool OnScreen(Vec2 p, Vec2 screen) { return p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y; }
 
+// How far the camera has still to go to what it follows: a stage starts with the camera
+// where the last one left it, and it catches up over a few frames.
+Vec2 CameraLag() {
+  CameraControl* rig = CameraControl::_instance;
+  GameObject* target = rig ? rig->target.Get() : nullptr;
+  if (!target) return {};
+  return {0, target->transform.position().y - rig->gameObject().transform.position().y};
+}
+
+// Where a world point shows once the camera has caught up.
+Vec2 SettledScreenPoint(const Camera& cam, Vec2 world) { return cam.WorldToScreenPoint(world - CameraLag()); }
+
 // The first piece a tap breaks, nearest the cup's side of the stage (the top).
 GameObject* FirstBreakable(GameObject& stage) {
   const int breakable = StageLayer(kLayerBreakable);
@@ -94,13 +106,11 @@ struct Drawn {
   std::vector<Rect> now, ways;
 };
 
-// `settle` is how far the camera has still to go to its target: the boxes are where they
-// will be seen once it is there.
-Drawn DrawnOnScreen(GameObject& stage, const Camera& cam, Vec2 settle) {
-  auto screen = [&cam, settle](std::vector<Rect>& into, const Rect& w) {
+// The boxes are where they show once the camera has caught up.
+Drawn DrawnOnScreen(GameObject& stage, const Camera& cam) {
+  auto screen = [&cam](std::vector<Rect>& into, const Rect& w) {
     if (w.w <= 0 || w.h <= 0) return;
-    const Vec2 c[2] = {cam.WorldToScreenPoint(Vec2{w.x, w.y} - settle),
-                       cam.WorldToScreenPoint(Vec2{w.x + w.w, w.y + w.h} - settle)};
+    const Vec2 c[2] = {SettledScreenPoint(cam, {w.x, w.y}), SettledScreenPoint(cam, {w.x + w.w, w.y + w.h})};
     into.push_back(BoundsOf(c));
   };
   Drawn out;
@@ -232,7 +242,7 @@ void UI_playHints::OnPlayStart(StageControl& stage) {
     if (Camera* cam = Camera::main()) {
       RenderService& render = scene().GetService<RenderService>();
       const Vec2 screen{static_cast<float>(render.screenWidth()), static_cast<float>(render.screenHeight())};
-      goalSeen_ = OnScreen(cam->WorldToScreenPoint(goal->transform.position()), screen);
+      goalSeen_ = OnScreen(SettledScreenPoint(*cam, goal->transform.position()), screen);
     }
 }
 
@@ -248,11 +258,7 @@ void UI_playHints::PlaceIntro(GameObject& stage) {
   const auto c = card->WorldCorners();
   const Rect slot = BoundsOf(std::span<const Vec2>(c.data(), c.size()));
   if (slot.h <= 0) return;
-  Vec2 settle;
-  if (CameraControl* rig = CameraControl::_instance)
-    if (GameObject* target = rig->target.Get())
-      settle = {0, target->transform.position().y - rig->gameObject().transform.position().y};
-  const Drawn drawn = DrawnOnScreen(stage, *cam, settle);
+  const Drawn drawn = DrawnOnScreen(stage, *cam);
   const float step = slot.h / 8, gap = slot.h / 8;  // a little air between card and stage
   float best = 0, leastNow = -1, leastWays = 0;
   for (float down = 0; slot.y - down >= step; down += step) {
@@ -369,7 +375,7 @@ void UI_playHints::UpdateArrow() {
   if (playing_ && !goalSeen_ && goal && cam && goalArrow) {
     RenderService& render = scene().GetService<RenderService>();
     const Vec2 screen{static_cast<float>(render.screenWidth()), static_cast<float>(render.screenHeight())};
-    const Vec2 at = cam->WorldToScreenPoint(goal->transform.position());
+    const Vec2 at = SettledScreenPoint(*cam, goal->transform.position());
     if (OnScreen(at, screen)) {
       goalSeen_ = true;  // it came into view: the arrow has done its work
     } else {
