@@ -243,9 +243,9 @@ void FluidSolver::Step(float dt) {
     }
 }
 
-// Each body of liquid (joined by last step's neighbour pairs) takes the substeps its own
-// fastest particle needs; bodies with the same count are stepped together.
-void FluidSolver::PlanSubsteps(float dt) {
+// Bodies of liquid: the awake particles joined by the links of the last step between two
+// particles awake now (awake: flags by slot). Each body's root is its smallest slot.
+void FluidSolver::JoinIslands(const std::vector<Pair>& links, const std::vector<uint8_t>& awake) {
   island_.resize(slotCount());
   for (int i : awake_) island_[i] = i;
   auto root = [&](int i) {
@@ -254,17 +254,22 @@ void FluidSolver::PlanSubsteps(float dt) {
   };
   // Links come in runs of one particle: its root is known from the link before.
   int lastI = -1, lastRoot = -1;
-  for (const Pair& p : links_) {
-    if (state_[p.i] != ParticleState::Active || state_[p.j] != ParticleState::Active) continue;
+  for (const Pair& p : links) {
+    if (!awake[p.i] || !awake[p.j]) continue;
     int a = p.i == lastI ? lastRoot : root(p.i), b = root(p.j);
     if (a != b) island_[std::max(a, b)] = std::min(a, b);
     lastI = p.i;
     lastRoot = std::min(a, b);
   }
-  islandNeed_.assign(slotCount(), 0);
+}
+
+// Each body of liquid (joined by last step's neighbour pairs) takes the substeps its own
+// fastest particle needs; bodies with the same count are stepped together.
+void FluidSolver::PlanSubsteps(float dt) {
   const float spacing = s_.restSpacing * s_.radius;
   const float toSubsteps = 1.0f / (0.5f * spacing);
-  std::vector<int>& need = islandNeed_;
+  want_.resize(slotCount());
+  bool uniform = true;
   for (int i : awake_) {
     // How fast it can meet a body this step: against a still shape its own speed, against
     // a moving one the speed relative to the body's motion around its block.
@@ -276,12 +281,32 @@ void FluidSolver::PlanSubsteps(float dt) {
         meet = std::max(meet, (v_[i] - movers_[k].velocity).Length() + movers_[k].spin);
     }
     float want = std::max({corr_[i], rel_[i] * dt, meet * dt}) * toSubsteps;
-    int n = std::clamp(std::max(s_.substeps, static_cast<int>(std::ceil(want))), 1, std::max(1, s_.maxSubsteps));
-    int r = root(i);
-    need[r] = std::max(need[r], n);
+    want_[i] = std::clamp(std::max(s_.substeps, static_cast<int>(std::ceil(want))), 1, std::max(1, s_.maxSubsteps));
+    uniform &= want_[i] == want_[awake_[0]];
   }
   batches_.resize(std::max(1, s_.maxSubsteps));
   for (auto& b : batches_) b.clear();
+  planAwake_.assign(slotCount(), 0);
+  for (int i : awake_) planAwake_[i] = 1;
+  if (uniform) {
+    // Every body takes the same count: the bodies are only needed if something splashes.
+    batches_[want_[awake_[0]] - 1] = awake_;
+    planLinks_.swap(links_);
+    islandsJoined_ = false;
+    return;
+  }
+  JoinIslands(links_, planAwake_);
+  islandsJoined_ = true;
+  auto root = [&](int i) {
+    while (island_[i] != i) i = island_[i] = island_[island_[i]];
+    return i;
+  };
+  islandNeed_.assign(slotCount(), 0);
+  std::vector<int>& need = islandNeed_;
+  for (int i : awake_) {
+    int r = root(i);
+    need[r] = std::max(need[r], want_[i]);
+  }
   for (int i : awake_) batches_[need[root(i)] - 1].push_back(i);
 }
 
@@ -354,6 +379,10 @@ void FluidSolver::WakeSleepers() {
 // the opposite impulse. A hit is remembered (fading) until the liquid has stopped.
 void FluidSolver::Splash() {
   if (s_.splash <= 0) return;
+  auto join = [&] {
+    if (!islandsJoined_) JoinIslands(planLinks_, planAwake_);
+    islandsJoined_ = true;
+  };
   auto root = [&](int i) {
     while (island_[i] != i) i = island_[i];
     return i;
@@ -367,6 +396,7 @@ void FluidSolver::Splash() {
     pending_[i].speed *= kSplashFade;
     if (impact_[i].speed > pending_[i].speed) pending_[i] = impact_[i];
     if (pending_[i].speed <= s_.splashSpeed) continue;
+    join();
     int r = root(i);
     if (hardest[r] < 0 || pending_[i].speed > pending_[hardest[r]].speed) hardest[r] = i;
     any = true;

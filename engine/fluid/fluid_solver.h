@@ -124,6 +124,7 @@ class FluidSolver {
   };
 
   void WakeSleepers();
+  void JoinIslands(const std::vector<Pair>& links, const std::vector<uint8_t>& awake);
   void PlanSubsteps(float dt);
   void RetireNonFinite();
   void Splash();
@@ -148,6 +149,10 @@ class FluidSolver {
   std::vector<int> awake_;           // active slots, ascending
   std::vector<int> batch_;           // the slots being substepped together
   std::vector<int> island_, islandNeed_;  // bodies of liquid joined by last step's pairs
+  std::vector<int> want_;            // per slot: the substeps it wants this step
+  std::vector<uint8_t> planAwake_;   // per slot: awake when the step was planned
+  std::vector<Pair> planLinks_;      // last step's links, kept while the bodies are not joined yet
+  bool islandsJoined_ = false;       // island_ holds this step's bodies
   std::vector<std::vector<int>> batches_;  // by substep count - 1
   std::vector<Pair> links_;          // pairs of the last substep, for the next islands
   std::vector<float> corr_, rel_;

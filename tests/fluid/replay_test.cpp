@@ -68,6 +68,18 @@ uint64_t DropSplash400() {
   return HashLiquid(fluid);
 }
 
+// A cup dropped 3 m lands in one body of liquid and splashes while it settles.
+uint64_t CupDrop300() {
+  b2World world({0, -9.81f});
+  AddBox(world, {0, -0.2f}, {6, 0.4f}, 0);
+  AddCup(world, {0, 3.05f});
+  FluidSolver fluid;
+  fluid.SetWorld(&world);
+  FillCup(fluid, {0, 3.05f});
+  for (int s = 0; s < 300; ++s) StepAll(world, fluid);
+  return HashLiquid(fluid);
+}
+
 // Every other kind of shape and path: liquid poured over a circle, an edge and a chain,
 // stirred by a spinning kinematic paddle and a falling dynamic ball, a fast drop that
 // takes many substeps, and drops far away that make the neighbour grid hash its cells.
@@ -118,6 +130,7 @@ TEST(FluidReplay, EveryParticleKeepsItsBits) {
       {"reference 600 steps", Reference600, 0x698ab3f82a53b46cull},
       {"ten cups 300 steps", TenCups300, 0xa993aeab10884b83ull},
       {"drop and splash 400 steps", DropSplash400, 0x89d3832733c57000ull},
+      {"cup dropped 3 m, 300 steps", CupDrop300, 0xe7d43b534135ce3dull},
       {"shapes of every kind 400 steps", ShapesOfEveryKind400, 0x45c9bc8ea6de2dc6ull},
   };
   for (const Case& c : cases) {
