@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace bf {
@@ -125,6 +126,20 @@ bool Fonts::available() const { return !paths_[0].empty() && IsFile(paths_[0]); 
 
 const std::string& Fonts::path(FontStyle style) const { return paths_[style == FontStyle::Bold ? 1 : 0]; }
 
+const std::vector<char>& Fonts::FileBytes(const std::string& file) {
+  auto [it, added] = bytes_.try_emplace(file);
+  if (!added) return it->second;
+  // A font is a few hundred KB; anything past this is no font file (it opens the old way).
+  constexpr std::uintmax_t kFontFileLimit = 64u << 20;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0 || size > kFontFileLimit) return it->second;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes(static_cast<size_t>(size));
+  if (in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) it->second = std::move(bytes);
+  return it->second;
+}
+
 Fonts::Face* Fonts::FaceFor(int pixelSize, FontStyle style) {
   int s = style == FontStyle::Bold ? 1 : 0;
   auto key = std::make_pair(pixelSize, s);
@@ -132,7 +147,12 @@ Fonts::Face* Fonts::FaceFor(int pixelSize, FontStyle style) {
   // Bold without its own file: the regular face emboldened.
   const std::string& file = !paths_[s].empty() ? paths_[s] : paths_[0];
   auto face = std::make_unique<Face>();
-  if (!file.empty()) face->font = TTF_OpenFont(file.c_str(), pixelSize);
+  if (!file.empty()) {
+    // Every size opens from the file's bytes read once: no reading and seeking per size.
+    const std::vector<char>& bytes = FileBytes(file);
+    SDL_RWops* rw = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    face->font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : TTF_OpenFont(file.c_str(), pixelSize);
+  }
   if (!face->font) {
     if (!warned_[s])
       std::fprintf(stderr, "font: cannot open '%s': %s; texts will not be drawn\n",

@@ -75,6 +75,9 @@ class Fonts {
   std::string paths_[2];
   bool warned_[2] = {false, false};
   bool ttfStarted_ = false;
+  // Font files' bytes, kept for the faces opened from them (they outlive every face).
+  std::map<std::string, std::vector<char>> bytes_;
+  const std::vector<char>& FileBytes(const std::string& file);
   std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;
   std::list<Key> lru_;
   std::map<Key, std::pair<TextImage, std::list<Key>::iterator>> cache_;
