@@ -273,7 +273,9 @@ int RunGame(const Options& given, const SceneBuilder& build) {
   ScriptPlayer player(script);
   FrameStats stats;
   auto report = [&](const char* mode) {
-    if (options.stats) std::printf("%s\n", stats.Report(mode).c_str());
+    if (!options.stats) return;
+    std::printf("%s\n", stats.Report(mode).c_str());
+    std::fflush(stdout);  // out before the program winds down (a pipe holds it back otherwise)
   };
   if (!window.isOpen()) {
     long frames = options.frames >= 0 ? options.frames
@@ -316,6 +318,7 @@ int RunGame(const Options& given, const SceneBuilder& build) {
     const bool drawn = !render.lastUnchanged();
     if (drawn || window.exposed()) window.Present(canvas);
     stats.End(drawn);
+    if (f == options.frames) break;  // no next frame to wait for
     // Pace to the target frame rate; the display's vsync may already do it.
     int target = scene.time.targetFrameRate > 0 ? scene.time.targetFrameRate : 60;
     auto frameEnd = now + std::chrono::microseconds(1000000 / target);
