@@ -65,7 +65,14 @@ bool Window::Open(const std::string& title, int width, int height) {
   // The window's surface goes to X directly, never through a GL texture of SDL's own.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The game reads no typed text, so X's input method need not read the locale's compose
+    // table (a tenth of a start); a table the player names is still read. Only while video
+    // starts: programs started later keep theirs.
+    const bool ownCompose = !std::getenv("XCOMPOSEFILE");
+    if (ownCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (ownCompose) unsetenv("XCOMPOSEFILE");
+    if (!started) {
       std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
       return false;
     }
