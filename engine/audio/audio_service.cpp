@@ -9,12 +9,57 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <type_traits>
 
 #include "engine/audio/audio_source.h"
 
 namespace bf {
 
 namespace {
+
+// SDL2_mixer is opened when a sound first needs it, not when the program loads: with the
+// eighteen libraries it brings (decoders the game never uses) it was a fifth of a start's
+// library loading, and a headless run that plays nothing never pays it.
+struct MixerLib {
+  int (*OpenAudioDevice)(int, Uint16, int, int, const char*, int) = nullptr;
+  void (*CloseAudio)() = nullptr;
+  int (*AllocateChannels)(int) = nullptr;
+  int (*HaltChannel)(int) = nullptr;
+  int (*Playing)(int) = nullptr;
+  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+  void (*FreeChunk)(Mix_Chunk*) = nullptr;
+  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+  int (*Volume)(int, int) = nullptr;
+  std::string problem;  // why it is not there, empty when it is
+};
+
+const MixerLib& Mix() {
+  static const MixerLib lib = [] {
+    MixerLib m;
+    void* h = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      const char* e = dlerror();
+      m.problem = std::string("SDL2_mixer cannot be loaded: ") + (e ? e : "not found");
+      return m;
+    }
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+      if (!fn && m.problem.empty()) m.problem = std::string("SDL2_mixer has no ") + name;
+    };
+    get(m.OpenAudioDevice, "Mix_OpenAudioDevice");
+    get(m.CloseAudio, "Mix_CloseAudio");
+    get(m.AllocateChannels, "Mix_AllocateChannels");
+    get(m.HaltChannel, "Mix_HaltChannel");
+    get(m.Playing, "Mix_Playing");
+    get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+    get(m.FreeChunk, "Mix_FreeChunk");
+    get(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+    get(m.Volume, "Mix_Volume");
+    return m;  // the library stays loaded for the rest of the run
+  }();
+  return lib;
+}
 
 // One mixer for the whole process, shared by every scene that sounds.
 struct Channel {
@@ -65,14 +110,18 @@ class AlsaHush {
 };
 
 bool OpenMixer(const char* device, std::string& why) {
+  if (!Mix().problem.empty()) {
+    why = Mix().problem;
+    return false;
+  }
   AlsaHush hush;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
     return false;
   }
   // Exactly the clips' format: SDL converts for the card, so clip samples play as they are.
-  if (Mix_OpenAudioDevice(AudioClip::kRate, AUDIO_S16SYS, AudioClip::kChannels, 1024, device, 0) != 0) {
-    why = Mix_GetError();
+  if (Mix().OpenAudioDevice(AudioClip::kRate, AUDIO_S16SYS, AudioClip::kChannels, 1024, device, 0) != 0) {
+    why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -113,7 +162,7 @@ AudioService::Output AcquireMixer(bool headless, const std::string& device) {
   }
   if (out != Output::None) {
     m.users = 1;
-    Mix_AllocateChannels(kFirstChannels);
+    Mix().AllocateChannels(kFirstChannels);
     m.channels.clear();
     for (int i = 0; i < kFirstChannels; ++i) m.channels.push_back(std::make_unique<Channel>());
   }
@@ -124,8 +173,8 @@ AudioService::Output AcquireMixer(bool headless, const std::string& device) {
 void ReleaseMixer() {
   Mixer& m = TheMixer();
   if (m.users == 0 || --m.users > 0) return;
-  Mix_HaltChannel(-1);
-  Mix_CloseAudio();
+  Mix().HaltChannel(-1);
+  Mix().CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   m.channels.clear();
   m.output = AudioService::Output::Unopened;
@@ -137,16 +186,16 @@ int FreeChannel() {
   Mixer& m = TheMixer();
   const int n = static_cast<int>(m.channels.size());
   for (int i = 0; i < n; ++i) {
-    if (!m.channels[i]->owned && !Mix_Playing(i)) return i;
+    if (!m.channels[i]->owned && !Mix().Playing(i)) return i;
   }
   for (int i = 0; i < n; ++i) {
     if (!m.channels[i]->owned) {
-      Mix_HaltChannel(i);
+      Mix().HaltChannel(i);
       return i;
     }
   }
   if (n >= kMostChannels) return -1;
-  Mix_AllocateChannels(n * 2);
+  Mix().AllocateChannels(n * 2);
   for (int i = n; i < n * 2; ++i) m.channels.push_back(std::make_unique<Channel>());
   return n;
 }
@@ -190,14 +239,14 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::string& path) {
     std::fprintf(stderr, "audio: cannot load \"%s\": no mixer to decode it\n", path.c_str());
     return nullptr;
   }
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  Mix_Chunk* chunk = Mix().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
   if (!chunk) {
-    std::fprintf(stderr, "audio: cannot load \"%s\": %s\n", path.c_str(), Mix_GetError());
+    std::fprintf(stderr, "audio: cannot load \"%s\": %s\n", path.c_str(), SDL_GetError());
     return nullptr;
   }
   std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
   std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
-  Mix_FreeChunk(chunk);
+  Mix().FreeChunk(chunk);
   return std::make_shared<AudioClip>(std::filesystem::path(path).stem().string(), std::move(samples));
 }
 
@@ -218,7 +267,7 @@ int AudioService::StartChannel(const std::shared_ptr<AudioClip>& clip, double of
   Mixer& m = TheMixer();
   int ch = reuse;
   if (ch >= 0 && ch < static_cast<int>(m.channels.size()) && m.channels[ch]->owned) {
-    Mix_HaltChannel(ch);  // the mixer lets go of the old view before it is rewritten
+    Mix().HaltChannel(ch);  // the mixer lets go of the old view before it is rewritten
   } else {
     ch = FreeChannel();
   }
@@ -231,9 +280,9 @@ int AudioService::StartChannel(const std::shared_ptr<AudioClip>& clip, double of
   c.view.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip->samples().data() + first * AudioClip::kChannels));
   c.view.alen = static_cast<Uint32>((clip->frames() - first) * AudioClip::kChannels * sizeof(int16_t));
   c.view.volume = MIX_MAX_VOLUME;
-  Mix_Volume(ch, MixVolume(volume));
+  Mix().Volume(ch, MixVolume(volume));
   // Nothing left to hear (started at the very end): the channel is held, silent.
-  if (c.view.alen > 0) Mix_PlayChannel(ch, &c.view, loop ? -1 : 0);
+  if (c.view.alen > 0) Mix().PlayChannelTimed(ch, &c.view, loop ? -1 : 0, -1);
   return ch;
 }
 
@@ -242,12 +291,12 @@ void AudioService::StopChannel(int ch, bool cut) {
   if (ch < 0 || ch >= static_cast<int>(m.channels.size())) return;
   m.channels[ch]->owned = false;
   if (!cut) return;  // the clip stays held until the channel is taken again
-  Mix_HaltChannel(ch);
+  Mix().HaltChannel(ch);
   m.channels[ch]->clip.reset();
 }
 
 void AudioService::SetChannelVolume(int ch, float volume) {
-  if (ch >= 0 && ch < static_cast<int>(TheMixer().channels.size())) Mix_Volume(ch, MixVolume(volume));
+  if (ch >= 0 && ch < static_cast<int>(TheMixer().channels.size())) Mix().Volume(ch, MixVolume(volume));
 }
 
 void AudioService::Advance(double seconds) {
