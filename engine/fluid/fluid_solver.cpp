@@ -573,13 +573,15 @@ void FluidSolver::UpdatePoses(float dt) {
 void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
   if (!world_) return;
   struct Query : b2QueryCallback {
-    std::vector<std::pair<b2Fixture*, int>> hits;
+    std::vector<b2Fixture*>* hits;  // the solver's own list, kept from call to call
     uint16_t mask = 0xFFFF;
     bool ReportFixture(b2Fixture* f) override {
-      if (!f->IsSensor() && (f->GetFilterData().categoryBits & mask)) hits.push_back({f, 0});
+      if (!f->IsSensor() && (f->GetFilterData().categoryBits & mask)) hits->push_back(f);
       return true;
     }
   } q;
+  queryHits_.clear();
+  q.hits = &queryHits_;
   q.mask = s_.collisionMask;
   b2AABB box;
   box.lowerBound = B(lo);
@@ -587,8 +589,7 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
   world_->QueryAABB(&q, box);
   const float r = s_.radius;
   const float dt = dtStep_;
-  for (auto [f, unused] : q.hits) {
-    (void)unused;
+  for (b2Fixture* f : queryHits_) {
     b2Body* body = f->GetBody();
     const b2Shape* shape = f->GetShape();
     Shape base;

@@ -21,6 +21,7 @@
 
 class b2World;
 class b2Body;
+class b2Fixture;
 
 namespace bf {
 
@@ -179,6 +180,7 @@ class FluidSolver {
   std::vector<float> lrel_;
   float rho0_ = 0, rho0Spacing_ = -1, rho0Reach_ = -1;
   std::vector<Shape> shapes_, extra_;
+  std::vector<b2Fixture*> queryHits_;
   std::vector<Pose> pose0_, pose1_, extraPose0_, extraPose1_;
   std::vector<Vec2> localA_;        // a particle's start in each shape's frame
   struct StartNear {                // the nearest point of a shape to a particle's start
