@@ -661,7 +661,9 @@ void Canvas::Clear(Color c) {
     std::fill_n(&image_.pixels[static_cast<size_t>(y) * image_.width + b.x0], b.x1 - b.x0, px);
 }
 
-void Canvas::FillRect(Rect r, Color c) {
+void Canvas::FillRect(Rect r, Color c) { FillRect(r, c, nullptr); }
+
+void Canvas::FillRect(Rect r, Color c, const RowCover* later) {
   if (r.w < 0) { r.x += r.w; r.w = -r.w; }
   if (r.h < 0) { r.y += r.h; r.h = -r.h; }
   if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return;
@@ -683,6 +685,7 @@ void Canvas::FillRect(Rect r, Color c) {
   if (in1 <= in0) in0 = in1 = x1;
   bool opaque = (src >> 24) == 255;
   uint32_t* px = image_.pixels.data();
+  static std::vector<std::pair<int, int>> runs;
   for (int y = y0; y < y1; ++y) {
     float cy = overlap(fy0, fy1, y);
     if (cy <= 0) continue;
@@ -693,11 +696,27 @@ void Canvas::FillRect(Rect r, Color c) {
     };
     for (int x = x0; x < std::min(in0, x1); ++x) partial(x);
     uint32_t k = static_cast<uint32_t>(cy * 256.0f + 0.5f);
-    if (k >= 256 && opaque) {
-      std::fill(row + in0, row + in1, src);
-    } else if (k) {
-      uint32_t s = k >= 256 ? src : ScalePixel(src, k);
-      BlendSolidRow(row + in0, s, in1 - in0);
+    const uint32_t s = k >= 256 ? src : ScalePixel(src, k);
+    auto fill = [&](int a, int b) {
+      if (b <= a) return;
+      if (k >= 256 && opaque) std::fill(row + a, row + b, src);
+      else if (k) BlendSolidRow(row + a, s, b - a);
+    };
+    if (!later || in1 <= in0) {
+      fill(in0, in1);
+    } else {
+      // Between the runs that will be covered (a dim under a card dims only around it).
+      runs.clear();
+      later->Covered(y, runs);
+      std::sort(runs.begin(), runs.end());
+      int at = in0;
+      for (const auto& [a, b] : runs) {
+        if (b <= at) continue;
+        if (a >= in1) break;
+        fill(at, std::min(a, in1));
+        at = std::max(at, b);
+      }
+      fill(at, in1);
     }
     for (int x = in1; x < x1; ++x) partial(x);
   }

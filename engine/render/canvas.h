@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -64,6 +65,15 @@ struct Paint {
   }
 };
 
+// What opaque drawing still to come will put over the canvas, row by row: a fill beneath it
+// may leave those pixels alone, they are replaced anyway.
+class RowCover {
+ public:
+  virtual ~RowCover() = default;
+  // The covered runs of row y, as half-open [x0, x1) pairs, appended to runs in any order.
+  virtual void Covered(int y, std::vector<std::pair<int, int>>& runs) const = 0;
+};
+
 class Canvas {
  public:
   Canvas() = default;
@@ -79,6 +89,9 @@ class Canvas {
   void FillPolygon(std::span<const Vec2> points, Color c);  // simple polygon, anti-aliased edges
   void FillCircle(Vec2 center, float radius, Color c);
   void FillRect(Rect r, Color c);
+  // The same, leaving alone the wholly covered pixels of `later` (nothing changes for a
+  // drawing that then puts them there).
+  void FillRect(Rect r, Color c, const RowCover* later);
   void StrokePolyline(std::span<const Vec2> points, float width, Color c, bool closed = false);
   // Maps image texel space ([0,w] x [0,h], y down) through pixelFromImage; tint multiplies.
   void DrawImage(const Image& img, const Affine2& pixelFromImage, Color tint);

@@ -93,10 +93,7 @@ bool CoversCanvas(const Picture& pic, int x, int y, int w, int h) {
 }
 }  // namespace
 
-bool PictureCache::Draw(Canvas& canvas, const Affine2& map, Rect bounds, const std::string& look, const Paint& paint,
-                        Color tint, std::shared_ptr<const void> keep) {
-  lastCovered_ = false;
-  if (!(PackPremultiplied(tint) >> 24)) return true;  // nothing to show
+bool PictureCache::Place(const Affine2& map, Rect bounds, Color tint, const std::string& look, Placement& p) {
   if (!(std::fabs(map.a.y) <= 1e-6f * std::fabs(map.a.x)) || !(std::fabs(map.b.x) <= 1e-6f * std::fabs(map.b.y)))
     return false;
   const float sx = Quantised(map.a.x, 65536), sy = Quantised(map.b.y, 65536);
@@ -108,42 +105,66 @@ bool PictureCache::Draw(Canvas& canvas, const Affine2& map, Rect bounds, const s
   if (!std::isfinite(xa) || !std::isfinite(xb) || !std::isfinite(ya) || !std::isfinite(yb)) return false;
   if (xa < -65536 || ya < -65536 || xb > 65536 || yb > 65536) return false;
   // One pixel of margin each side for the anti-aliased edge.
-  const int ox = static_cast<int>(std::floor(xa)) - 1, oy = static_cast<int>(std::floor(ya)) - 1;
-  const int w = static_cast<int>(std::ceil(xb)) + 1 - ox, h = static_cast<int>(std::ceil(yb)) + 1 - oy;
-  if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || static_cast<int64_t>(w) * h > (int64_t{16} << 20)) return false;
+  p.ox = static_cast<int>(std::floor(xa)) - 1;
+  p.oy = static_cast<int>(std::floor(ya)) - 1;
+  p.w = static_cast<int>(std::ceil(xb)) + 1 - p.ox;
+  p.h = static_cast<int>(std::ceil(yb)) + 1 - p.oy;
+  if (p.w <= 0 || p.h <= 0 || p.w > 8192 || p.h > 8192 || static_cast<int64_t>(p.w) * p.h > (int64_t{16} << 20))
+    return false;
+  p.local = {{sx, 0}, {0, sy}, {Quantised(map.t.x - static_cast<float>(p.ox), 64),
+                                Quantised(map.t.y - static_cast<float>(p.oy), 64)}};
+  p.colour = {Clamp01(tint.r), Clamp01(tint.g), Clamp01(tint.b), 1};
+  p.key = look;
+  AppendBytes(p.key, p.colour);
+  AppendBytes(p.key, p.local);
+  AppendBytes(p.key, p.w);
+  AppendBytes(p.key, p.h);
+  return true;
+}
+
+std::shared_ptr<const Picture> PictureCache::Peek(const Affine2& map, Rect bounds, const std::string& look, Color tint,
+                                                  int& x, int& y) {
+  if (!Place(map, bounds, tint, look, peek_)) return nullptr;
+  auto it = entries_.find(peek_.key);
+  if (it == entries_.end()) return nullptr;
+  x = peek_.ox;
+  y = peek_.oy;
+  return it->second->picture;
+}
+
+bool PictureCache::Draw(Canvas& canvas, const Affine2& map, Rect bounds, const std::string& look, const Paint& paint,
+                        Color tint, std::shared_ptr<const void> keep) {
+  lastCovered_ = false;
+  if (!(PackPremultiplied(tint) >> 24)) return true;  // nothing to show
+  Placement& p = place_;
+  if (!Place(map, bounds, tint, look, p)) return false;
+  const int ox = p.ox, oy = p.oy, w = p.w, h = p.h;
   // Wholly outside the clip (a carousel page off screen): nothing to show, nothing to make.
   const Rect shown = canvas.clip();
   if (static_cast<float>(ox) >= shown.x + shown.w || static_cast<float>(ox + w) <= shown.x ||
       static_cast<float>(oy) >= shown.y + shown.h || static_cast<float>(oy + h) <= shown.y)
     return true;
-  const Affine2 local{{sx, 0}, {0, sy}, {Quantised(map.t.x - static_cast<float>(ox), 64),
-                                         Quantised(map.t.y - static_cast<float>(oy), 64)}};
-  const Color colour{Clamp01(tint.r), Clamp01(tint.g), Clamp01(tint.b), 1};
-  key_ = look;
-  AppendBytes(key_, colour);
-  AppendBytes(key_, local);
-  AppendBytes(key_, w);
-  AppendBytes(key_, h);
-  auto it = entries_.find(key_);
+  auto it = entries_.find(p.key);
   if (it != entries_.end()) {
     ++hits;
     lru_.splice(lru_.begin(), lru_, it->second);
   } else {
     ++misses;
     Canvas target(w, h);
-    paint(target, local, colour);
-    lru_.push_front(Entry{key_, Picture{std::move(target.image()), {}, false}, std::move(keep)});
-    lru_.front().picture.Measure();
-    entries_.emplace(key_, lru_.begin());
+    paint(target, p.local, p.colour);
+    auto made = std::make_shared<Picture>(Picture{std::move(target.image()), {}, false});
+    made->Measure();
+    lru_.push_front(Entry{p.key, std::move(made), std::move(keep)});
+    entries_.emplace(p.key, lru_.begin());
     bytes_ += static_cast<size_t>(w) * h * 4;
     while (bytes_ > byteBudget && lru_.size() > 1) {
       const Entry& old = lru_.back();
-      bytes_ -= old.picture.image.pixels.size() * 4;
+      bytes_ -= old.picture->image.pixels.size() * 4;
       entries_.erase(old.key);
       lru_.pop_back();
     }
   }
-  const Picture& pic = lru_.front().picture;
+  const Picture& pic = *lru_.front().picture;
   BlitPicture(canvas, pic, ox, oy, Color{1, 1, 1, Clamp01(tint.a)});
   if (tint.a < 1) return true;
   const Rect clip = canvas.clip();

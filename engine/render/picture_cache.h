@@ -53,6 +53,12 @@ class PictureCache {
   bool Draw(Canvas& canvas, const Affine2& map, Rect bounds, const std::string& look, const Paint& paint,
             Color tint = Color::White(), std::shared_ptr<const void> keep = {});
 
+  // The kept picture Draw would copy for the same arguments, and where its top left would go,
+  // if it is kept now (nothing is made, nothing counted); null otherwise. Drawn with a tint
+  // of full alpha, its rows' opaque stretches replace whatever lies beneath them.
+  std::shared_ptr<const Picture> Peek(const Affine2& map, Rect bounds, const std::string& look, Color tint, int& x,
+                                      int& y);
+
   // Whether the last Draw that succeeded covered the whole canvas with opaque pixels.
   bool lastCoveredCanvas() const { return lastCovered_; }
 
@@ -65,14 +71,22 @@ class PictureCache {
  private:
   struct Entry {
     std::string key;
-    Picture picture;
+    std::shared_ptr<const Picture> picture;
     std::shared_ptr<const void> keep;
   };
+  // Where a picture for a draw goes and what it is kept under.
+  struct Placement {
+    Affine2 local;
+    int ox = 0, oy = 0, w = 0, h = 0;
+    Color colour;
+    std::string key;
+  };
+  static bool Place(const Affine2& map, Rect bounds, Color tint, const std::string& look, Placement& p);
   std::list<Entry> lru_;  // most recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
   size_t bytes_ = 0;
   bool lastCovered_ = false;
-  std::string key_;  // reused between calls
+  Placement place_, peek_;  // reused between calls
 };
 
 // Draws the used rect of a sprite's texture through pixelFromTexel: at its own size on whole

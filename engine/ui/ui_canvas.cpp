@@ -86,16 +86,32 @@ void WalkTree(GameObject& o, WalkState st, Enter&& enter, Leave&& leave) {
   leave(o, masked);
 }
 
+// What the graphics of an element are drawn with, this frame.
+UIDrawContext ContextFor(const GameObject& o, const WalkState& st, const Affine2& flip, float scale, UICanvas* canvas) {
+  UIDrawContext ctx;
+  ctx.pixelFromLocal = flip * o.transform.WorldMatrix();
+  ctx.alpha = st.alpha;
+  ctx.pixelsPerUnit = scale;
+  ctx.canvas = canvas;
+  return ctx;
+}
+
+// The name a graphic's kept picture goes by (false: it has none).
+bool KeptLook(const UIGraphic& g, const UIDrawContext& ctx, std::string& key, std::shared_ptr<const void>& keep) {
+  const char* kind = typeid(g).name();
+  key.assign(reinterpret_cast<const char*>(&kind), sizeof kind);
+  if (!g.LookKey(key, keep)) return false;
+  key.append(reinterpret_cast<const char*>(&ctx.pixelsPerUnit), sizeof ctx.pixelsPerUnit);
+  return true;
+}
+
 // Draws a graphic with a look from a kept picture; false when it has none.
 bool DrawKept(Canvas& canvas, const UIGraphic& g, const UIDrawContext& ctx, bool& covered) {
   static std::string key;
-  const char* kind = typeid(g).name();
-  key.assign(reinterpret_cast<const char*>(&kind), sizeof kind);
   std::shared_ptr<const void> keep;
-  if (!g.LookKey(key, keep)) return false;
+  if (!KeptLook(g, ctx, key, keep)) return false;
   const Color c = g.DrawColor(ctx);
   if (!(c.a > 0)) return true;
-  key.append(reinterpret_cast<const char*>(&ctx.pixelsPerUnit), sizeof ctx.pixelsPerUnit);
   auto paint = [&](Canvas& target, const Affine2& m, Color) {
     UIDrawContext own = ctx;
     own.pixelFromLocal = m;
@@ -107,6 +123,32 @@ bool DrawKept(Canvas& canvas, const UIGraphic& g, const UIDrawContext& ctx, bool
   covered = cache.lastCoveredCanvas();
   return true;
 }
+
+// The opaque kept pictures of one frame that are already kept, by their place in drawing
+// order: what each will put over the canvas is known before it is drawn, so a large plain
+// fill beneath them (a dim) leaves those pixels alone.
+struct LaterPictures final : RowCover {
+  struct Shown {
+    int ordinal = 0;
+    std::shared_ptr<const Picture> picture;
+    int x = 0, y = 0;              // its top left on the canvas
+    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;  // the clip it is drawn in, a pixel inside to be safe
+  };
+  std::vector<Shown> shown;
+  int after = 0;  // only pictures drawn after this graphic count
+
+  // As BlitPicture copies a row: its opaque stretch, cut to the clip.
+  void Covered(int y, std::vector<std::pair<int, int>>& runs) const override {
+    for (const Shown& s : shown) {
+      if (s.ordinal <= after || y < s.cy0 || y >= s.cy1 || y < s.y || y >= s.y + s.picture->image.height) continue;
+      const Picture::Row& r = s.picture->rows[static_cast<size_t>(y - s.y)];
+      const int a = std::max(s.cx0, s.x + r.x0), b = std::min(s.cx1, s.x + r.x1);
+      if (b <= a) continue;
+      const int o0 = std::clamp(s.x + r.o0, a, b), o1 = std::clamp(s.x + r.o1, o0, b);
+      if (o1 > o0) runs.emplace_back(o0, o1);
+    }
+  }
+};
 
 // Lays the tree out from the top, each element against its parent's rectangle handed down
 // (an element without a rect transform hands down none: an empty one).
@@ -166,21 +208,61 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
   int ordinal = 0;
   coverOrdinal_ = -1;
   covered_ = false;
+  LaterPictures later;
+  bool lookedAhead = false;
+  // Every graphic of the frame, in drawing order, that will copy an opaque kept picture.
+  auto lookAhead = [&] {
+    lookedAhead = true;
+    int n = 0;
+    std::string key;
+    const int W = canvas.width(), Hc = canvas.height();
+    auto edge = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+    WalkTree(
+        gameObject(), WalkState{},
+        [&](GameObject& o, const WalkState& st, bool) {
+          if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) return;
+          const UIDrawContext ctx = ContextFor(o, st, flip, scale_, this);
+          for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
+            if (!g->enabled()) continue;
+            const int at = n++;
+            std::shared_ptr<const void> keep;
+            if (at < skipTo || !KeptLook(*g, ctx, key, keep)) continue;
+            const Color c = g->DrawColor(ctx);
+            if (!(c.a >= 1)) continue;
+            LaterPictures::Shown s;
+            s.picture = PictureCache::Get().Peek(ctx.pixelFromLocal, g->DrawBounds(), key, c, s.x, s.y);
+            if (!s.picture) continue;
+            s.ordinal = at;
+            s.cx0 = 0, s.cy0 = 0, s.cx1 = W, s.cy1 = Hc;
+            if (st.clipped) {
+              const float top = H - (st.clip.y + st.clip.h);
+              s.cx0 = std::max(0, edge(st.clip.x) + 1);
+              s.cy0 = std::max(0, edge(top) + 1);
+              s.cx1 = std::min(W, edge(st.clip.x + st.clip.w) - 1);
+              s.cy1 = std::min(Hc, edge(top + st.clip.h) - 1);
+            }
+            later.shown.push_back(std::move(s));
+          }
+        },
+        [](GameObject&, bool) {});
+  };
   WalkTree(
       gameObject(), WalkState{},
       [&](GameObject& o, const WalkState& st, bool masked) {
         if (masked) canvas.PushClip({st.clip.x, H - (st.clip.y + st.clip.h), st.clip.w, st.clip.h});
         if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) return;
-        UIDrawContext ctx;
-        ctx.pixelFromLocal = flip * o.transform.WorldMatrix();
-        ctx.alpha = st.alpha;
-        ctx.pixelsPerUnit = scale_;
-        ctx.canvas = this;
+        UIDrawContext ctx = ContextFor(o, st, flip, scale_, this);
         for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
           if (!g->enabled()) continue;
           const int at = ordinal++;
           if (at < skipTo) continue;
           bool covers = false;
+          ctx.later = nullptr;
+          if (g->FillsUnderLater(ctx, canvas.width(), canvas.height())) {
+            if (!lookedAhead) lookAhead();
+            later.after = at;
+            ctx.later = &later;
+          }
           if (!DrawKept(canvas, *g, ctx, covers)) g->DrawUI(canvas, ctx);
           if (covers) {
             coverOrdinal_ = at;

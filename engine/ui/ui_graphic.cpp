@@ -25,6 +25,8 @@ Rect UIGraphic::DrawBounds() const {
   return rt ? rt->rect() : Rect{};
 }
 
+bool UIGraphic::FillsUnderLater(const UIDrawContext&, int, int) const { return false; }
+
 bool UIGraphic::HitTest(Vec2 local) const {
   RectTransform* rt = rectTransform();
   return rt && rt->rect().Contains(local);

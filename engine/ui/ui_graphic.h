@@ -23,6 +23,9 @@ struct UIDrawContext {
   // Drawing into a kept picture: DrawColor gives full alpha, the picture is faded as it is
   // copied (see UIGraphic::LookKey).
   bool fullAlpha = false;
+  // Set for a graphic that asked (FillsUnderLater): the pixels that opaque pictures drawn
+  // after it this frame will replace, which it may leave alone.
+  const RowCover* later = nullptr;
 };
 
 class UIGraphic : public Component {
@@ -54,6 +57,9 @@ class UIGraphic : public Component {
   // Folds what DrawUI depends on besides the map and DrawColor into hash (an idle frame is
   // then not drawn again); false when it cannot tell. Default: the LookKey, if any.
   virtual bool HashLook(DrawHash& hash) const;
+  // A graphic drawn as a large plain fill (a dim over the screen) says so: it is then told
+  // what opaque pictures drawn after it will cover (ctx.later). Default: no.
+  virtual bool FillsUnderLater(const UIDrawContext& ctx, int canvasWidth, int canvasHeight) const;
   // Whether a point in the element's own space hits it (by default: inside its rect).
   virtual bool HitTest(Vec2 local) const;
 };

@@ -153,6 +153,12 @@ bool UIImage::HashLook(DrawHash& hash) const {
   return true;
 }
 
+bool UIImage::FillsUnderLater(const UIDrawContext& ctx, int canvasWidth, int canvasHeight) const {
+  if (sprite.valid() || (type == ImageType::Filled && fillAmount < 1) || !AxisAligned(ctx.pixelFromLocal)) return false;
+  const Rect px = PixelBounds(ctx.pixelFromLocal, DrawRect());
+  return px.w * px.h * 8 >= static_cast<float>(canvasWidth) * static_cast<float>(canvasHeight);
+}
+
 const Image& UIImage::RadialImage() {
   if (!radial_) radial_ = std::make_shared<RadialCache>();
   RadialCache& c = *radial_;
@@ -208,7 +214,7 @@ void UIImage::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
       return;
     }
     if (AxisAligned(M)) {  // a plain rect: rows filled straight, no edge raster
-      canvas.FillRect(PixelBounds(M, part), c);
+      canvas.FillRect(PixelBounds(M, part), c, ctx.later);
       return;
     }
     std::array<Vec2, 4> quad = {M.Apply({part.x, part.y}), M.Apply({part.x + part.w, part.y}),

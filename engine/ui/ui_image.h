@@ -37,6 +37,9 @@ class UIImage : public Copyable<UIImage, UIGraphic> {
   // A whole picture (not filled in part) is kept at the size shown.
   bool LookKey(std::string& key, std::shared_ptr<const void>& keep) const override;
   bool HashLook(DrawHash& hash) const override;
+  // A plain colour over an eighth of the canvas or more (a dim) leaves what later opaque
+  // pictures cover.
+  bool FillsUnderLater(const UIDrawContext& ctx, int canvasWidth, int canvasHeight) const override;
 
  private:
   // A radial fill of a picture: the picture with the part outside the pie cleared, kept

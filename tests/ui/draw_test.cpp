@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/font.h"
+#include "engine/render/picture_cache.h"
 #include "engine/ui/rect_mask.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -181,6 +182,76 @@ namespace bf {
 namespace {
 
 // A still canvas is not drawn again; any change to what it shows is.
+// A dim that notes, for one row, what it was told opaque pictures drawn after it will cover.
+class DimProbe : public Copyable<DimProbe, UIImage> {
+ public:
+  int row = 0;
+  bool told = false;
+  std::vector<std::pair<int, int>> runs;
+  void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override {
+    told = ctx.later != nullptr;
+    runs.clear();
+    if (ctx.later) ctx.later->Covered(row, runs);
+    UIImage::DrawUI(canvas, ctx);
+  }
+};
+
+TEST_F(DrawTest, ADimLeavesWhatOpaquePicturesAboveItReplaceAndLooksTheSame) {
+  // A striped backdrop, the dim over the screen, then a card: opaque inside, clear corners.
+  auto stripes = std::make_shared<Image>(MakeImage(16, 16));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) stripes->At(x, y) = PackPremultiplied((x / 4) % 2 ? kRed : kBlue);
+  auto card = std::make_shared<Image>(MakeImage(20, 20, PackPremultiplied(Color{1, 1, 1, 1})));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) card->At(x, y) = 0;
+  ui.Image(nullptr, "backdrop", {0, 0}, {1080, 1920})->sprite = Sprite::Create(stripes);
+  DimProbe* dim = ui.canvasObj->AddChild("dim")->AddComponent<DimProbe>();
+  dim->gameObject().AddComponent<RectTransform>()->StretchToParent();
+  dim->color = Color{0, 0, 0, 0.5f};
+  dim->row = 480;  // through the card's middle
+  GameObject* window = ui.Box(nullptr, "window", {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  UIImage* pic = ui.Image(window, "card", {0, 0}, {400, 600});
+  pic->sprite = Sprite::Create(card);
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    int from, to;  // the covered run of the row (none when from == to)
+  };
+  const std::vector<Case> cases = {
+      {"opaque card", [] {}, 170, 370},
+      {"card cut by a mask",
+       [&] {
+         window->AddComponent<RectMask>();
+         window->GetComponent<RectTransform>()->sizeDelta = {200, 1920};
+       },
+       220, 320},
+      {"fading card",
+       [&] {
+         window->GetComponent<RectMask>()->SetEnabled(false);
+         pic->color = Color{1, 1, 1, 0.6f};
+       },
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    PictureCache::Get().Clear();
+    Render();  // the card's picture is made now: nothing is known ahead yet
+    const std::vector<uint32_t> first = frame.image().pixels;
+    Render();
+    EXPECT_TRUE(dim->told);
+    if (c.to > c.from) {
+      ASSERT_EQ(dim->runs.size(), 1u);
+      EXPECT_NEAR(dim->runs[0].first, c.from, 2);
+      EXPECT_NEAR(dim->runs[0].second, c.to, 2);
+    } else {
+      EXPECT_TRUE(dim->runs.empty());
+    }
+    // What the dim left alone the card replaced: the frame is the one drawn in full.
+    EXPECT_EQ(frame.image().pixels, first);
+  }
+}
+
 TEST_F(DrawTest, AStillCanvasRestsAndEveryChangeIsDrawn) {
   RenderService& rs = ui.scene.GetService<RenderService>();
   rs.skipUnchanged = true;
