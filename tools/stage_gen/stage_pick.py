@@ -16,6 +16,11 @@
         naive plan does not get them. The stars in DIR/solutions.json are counted again
         from the same water (the two thresholds change no play: star1water, the loss line,
         stays); stage_solver --replay then confirms them.
+    stage_pick.py renumber --stages DIR --move 34:32,37:33,32:34
+        moves stages to other numbers (the moves must only permute the numbers named): the
+        files, their stageName, their solutions.json entries and their cups' keys in
+        cup_plans.json go along. Replay afterwards: a stage moved into an endless set must
+        rest on the iron bar (stage_solver --stage N --taps ... --endless).
 """
 import argparse
 import json
@@ -183,6 +188,44 @@ def cmd_tune(a):
                                      for k, v in sorted(sol.items())) + "\n}\n")
 
 
+def cmd_renumber(a):
+    moves = {}
+    for part in a.move.split(","):
+        src, dst = (int(v) for v in part.split(":"))
+        moves[src] = dst
+    if sorted(moves) != sorted(moves.values()):
+        raise SystemExit("the moves must permute the numbers they name: %s" % a.move)
+    texts = {}
+    for src in moves:
+        texts[src] = open(os.path.join(a.stages, "%03d.json" % src)).read()
+    for src, dst in moves.items():
+        text = re.sub(r'"stageName":\s*"%d"' % src, '"stageName": "%d"' % dst, texts[src], count=1)
+        open(os.path.join(a.stages, "%03d.json" % dst), "w").write(text)
+
+    def key_of(k):
+        n = int(k[:3])
+        return "%03d%s" % (moves.get(n, n), k[3:])
+
+    in_sets = {i + 1 for s in ENDLESS_SETS for i in s}
+    for name in ("solutions.json", "cup_plans.json"):
+        path = os.path.join(a.stages, name)
+        if not os.path.exists(path):
+            continue
+        data = json.load(open(path))
+        moved = {key_of(k): v for k, v in data.items()}
+        if name == "solutions.json":
+            # The iron-bar mark belongs to the endless sets' numbers only.
+            for src, dst in moves.items():
+                if dst not in in_sets:
+                    moved["%03d" % dst].pop("endless", None)
+        with open(path, "w") as f:
+            f.write("{\n" + ",\n".join('  "%s": %s' % (k, json.dumps(v, separators=(",", ":")))
+                                         for k, v in sorted(moved.items())) + "\n}\n")
+    for src, dst in sorted(moves.items(), key=lambda m: m[1]):
+        note = " (endless set: check the iron bar)" if dst in in_sets and src not in in_sets else ""
+        print("moved %d -> %d%s" % (src, dst, note))
+
+
 def main():
     ap = argparse.ArgumentParser()
     sub = ap.add_subparsers(dest="cmd", required=True)
@@ -202,8 +245,11 @@ def main():
     t.add_argument("--dump", required=True)
     t.add_argument("--stages", required=True)
     t.add_argument("--stage", default="1-1000")
+    r = sub.add_parser("renumber")
+    r.add_argument("--stages", required=True)
+    r.add_argument("--move", required=True, help="OLD:NEW pairs, comma separated")
     a = ap.parse_args()
-    {"pick": cmd_pick, "ship": cmd_ship, "tune": cmd_tune}[a.cmd](a)
+    {"pick": cmd_pick, "ship": cmd_ship, "tune": cmd_tune, "renumber": cmd_renumber}[a.cmd](a)
 
 
 if __name__ == "__main__":
