@@ -1,6 +1,8 @@
 #include "game/cup_script.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "data/data_control.h"
 #include "data/resource_control.h"
@@ -144,6 +146,7 @@ void CupScript::Update() {
         ui->infiniteModeHeight = std::to_string(static_cast<int>(std::fabs(pos.y))) + "m";
       gc->RequestInfiniteModeIndicator();
     }
+    UpdateStuck(resting, dt);
     if (pos.x < -kSideLimit || pos.x > kSideLimit) {
       CheckAndSetAnim(kFaceDeath);
       gc->CheckGameOver(false);
@@ -167,6 +170,40 @@ bool CupScript::UpdateResting(const Rigidbody2D& body, float dt) {
     stillFor += dt;
   }
   return body.IsSleeping() || stillFor >= kStillTime;
+}
+
+// An endless run has no goal to rest on: a cup come to rest where no tap can free it (a
+// wide cup across two metal ledges) ends the run with its depth instead of leaving it
+// there for good.
+void CupScript::UpdateStuck(bool resting, float dt) {
+  GameControl* gc = GameControl::_instance;
+  const bool playing = gc && gc->isGamePlayable && !gc->isGameover && gc->gamestartTimer <= 0;
+  restStuck = playing && resting && !HeldByWhatBreaks() ? restStuck + dt : 0;
+  if (restStuck > kStuckTime) {
+    CheckAndSetAnim(kFaceDeath);
+    gc->CheckGameOver(false);
+  }
+}
+
+bool CupScript::HeldByWhatBreaks() const {
+  const Rigidbody2D* cup = rmy.Get();
+  if (!cup) return false;
+  const int breakable = LayerMask::NameToLayer("OBJ_BREAKABLE");
+  std::vector<const Rigidbody2D*> seen{cup}, open{cup};
+  while (!open.empty()) {
+    const Rigidbody2D* at = open.back();
+    open.pop_back();
+    for (Collider2D* c : Physics2D::Touching(*at)) {
+      if (c->gameObject().layer == breakable) return true;
+      const Rigidbody2D* rb = c->attachedRigidbody();
+      if (!rb || rb->bodyType() == RigidbodyType2D::Static) continue;
+      if (rb->bodyType() == RigidbodyType2D::Kinematic) return true;
+      if (std::find(seen.begin(), seen.end(), rb) != seen.end()) continue;
+      seen.push_back(rb);
+      open.push_back(rb);
+    }
+  }
+  return false;
 }
 
 bool CupScript::LiesOnGoal() {

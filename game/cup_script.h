@@ -42,6 +42,7 @@ class CupScript : public Copyable<CupScript> {
   static constexpr float kStillDrift = 0.01f;  // m: a cup that stays this close to one place
   static constexpr float kStillTurn = 0.02f;   // rad: and turns no more than this
   static constexpr float kStillTime = 0.3f;    // s: for this long rests like a sleeping one
+  static constexpr float kStuckTime = 2.0f;    // s: at rest on what no tap breaks ends a run
 
   // Authored.
   Ref<FluidEmitter> emitter;
@@ -59,6 +60,7 @@ class CupScript : public Copyable<CupScript> {
   float evalTime = kFirstRestTime;
   bool startEvaluate = false;
   float restOffBottom = 0;  // asleep without the bottom on the goal, seconds
+  float restStuck = 0;      // endless: at rest with nothing left to break under it, seconds
   Vec2 stillAt;             // where the cup has held still since stillFor began
   float stillTurn = 0;
   float stillFor = 0;
@@ -86,9 +88,13 @@ class CupScript : public Copyable<CupScript> {
   bool UpdateResting(const Rigidbody2D& body, float dt);
   // Whether a wall or the rim lies against the goal (a cup knocked over onto it).
   bool LiesOnGoal();
+  // Whether a tap could still let the cup fall: something breakable holds it up, itself or
+  // under free pieces it rests on, or a moving piece carries it.
+  bool HeldByWhatBreaks() const;
 
  private:
   Routine StartCup();
+  void UpdateStuck(bool resting, float dt);
   void OnBottomTouched(const Collision& c);
 };
 

@@ -425,6 +425,10 @@ Collider2D* OverlapCircle(Vec2 point, float radius, int layerMask = LayerMask::k
 std::vector<Collider2D*> OverlapCircleAll(Vec2 point, float radius,
                                           int layerMask = LayerMask::kAll);
 Collider2D* OverlapPoint(Vec2 point, int layerMask = LayerMask::kAll);
+// What holds a body where it is: the solid colliders of other bodies in contact with it as
+// of the last step, and those of the bodies its joints tie it to (none for a joint to
+// nothing). Triggers are left out.
+std::vector<Collider2D*> Touching(const Rigidbody2D& body);
 }  // namespace Physics2D
 
 }  // namespace bf

@@ -730,6 +730,25 @@ std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 point, int layerMask
   return OverlapCircleAll(point, 0, layerMask, maxResults);
 }
 
+std::vector<Collider2D*> PhysicsWorld::TouchingAll(const Rigidbody2D& rb) {
+  Sync();
+  std::vector<Collider2D*> out;
+  b2Body* self = rb.rt_.v.body;
+  if (!self) return out;
+  auto take = [&out](b2Fixture* f) {
+    Collider2D* c = ColliderOf(f);
+    if (c && !f->IsSensor() && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  };
+  for (b2ContactEdge* e = self->GetContactList(); e; e = e->next) {
+    b2Contact* k = e->contact;
+    if (!k->IsTouching() || k->GetFixtureA()->IsSensor() || k->GetFixtureB()->IsSensor()) continue;
+    take(k->GetFixtureA()->GetBody() == self ? k->GetFixtureB() : k->GetFixtureA());
+  }
+  for (b2JointEdge* e = self->GetJointList(); e; e = e->next)
+    for (b2Fixture* f = e->other->GetFixtureList(); f; f = f->GetNext()) take(f);
+  return out;
+}
+
 namespace Physics2D {
 
 namespace {
@@ -755,6 +774,11 @@ Collider2D* OverlapPoint(Vec2 point, int layerMask) {
   if (!w) return nullptr;
   auto found = w->OverlapPointAll(point, layerMask, 1);
   return found.empty() ? nullptr : found.front();
+}
+
+std::vector<Collider2D*> Touching(const Rigidbody2D& body) {
+  PhysicsWorld* w = CurrentWorld();
+  return w ? w->TouchingAll(body) : std::vector<Collider2D*>{};
 }
 
 }  // namespace Physics2D

@@ -64,6 +64,7 @@ class PhysicsWorld : public Service {
                                             size_t maxResults = SIZE_MAX);
   std::vector<Collider2D*> OverlapPointAll(Vec2 point, int layerMask,
                                            size_t maxResults = SIZE_MAX);
+  std::vector<Collider2D*> TouchingAll(const Rigidbody2D& rb);
 
  private:
   friend class Rigidbody2D;

@@ -358,3 +358,64 @@ TEST(Endless, ADeeperRunIsANewRecordAndAShallowerOneIsNot) {
 
 }  // namespace
 }  // namespace bf
+
+namespace bf {
+namespace {
+
+StageObjectDef Box(const std::string& name, Vec2 at, Vec2 size, bool breaks, bool fixed) {
+  StageObjectDef o;
+  o.name = name;
+  o.position = at;
+  o.shape.size = size;
+  o.flags.isFixedObject = fixed;
+  o.flags.isUnbreakable = !breaks;
+  o.look = breaks ? StageLook::Breakable : StageLook::Unbreakable;
+  return o;
+}
+
+// A run has no goal to end it: a cup come to rest where no tap can free it ends the run with
+// its depth; a cup resting on what a tap breaks waits for the player however long it takes.
+TEST(Endless, ACupAtRestOnWhatNoTapBreaksEndsTheRun) {
+  struct Case {
+    const char* name;
+    std::vector<StageObjectDef> under;  // what holds the cup up (its origin at 0.24)
+    bool ends;
+  };
+  const StageObjectDef plank = Box("Plank", {0, 0}, {2.0f, 0.3f}, true, true);
+  const Case cases[] = {
+      {"on a plank", {plank}, false},
+      {"across two metal ledges",
+       {Box("LedgeL", {-0.3f, 0}, {0.4f, 0.3f}, false, true), Box("LedgeR", {0.3f, 0}, {0.4f, 0.3f}, false, true)},
+       true},
+      {"on a loose metal block lying on a plank",
+       {Box("Block", {0, 0}, {1.4f, 0.3f}, false, false), Box("Plank", {0, -0.3f}, {2.0f, 0.3f}, true, true)},
+       false},
+      {"on a loose metal block lying on a metal ledge",
+       {Box("Block", {0, 0}, {1.4f, 0.3f}, false, false), Box("Ledge", {0, -0.3f}, {2.0f, 0.3f}, false, true)},
+       true},
+  };
+  for (const Case& c : cases) {
+    StageDef d = MakeTestStage(30, 60, 90, 12);
+    d.objects = c.under;
+    PlayScene p(std::vector<StageDef>{d});
+    p.Frames(1);
+    GameControl& gc = p.gc();
+    gc.SetInfiniteStage();
+    gc.GameStart();
+    p.Seconds(1 + CupScript::kStuckTime - 0.2f);  // the start lock, then not quite the pause
+    EXPECT_FALSE(gc.isGameover) << c.name;
+    p.Seconds(3);
+    CupScript& cup = *gc.runningStage->currentCup;
+    EXPECT_NEAR(cup.gameObject().transform.position().y, 0.24f, 0.05f) << c.name << ": it stayed where it was";
+    EXPECT_EQ(gc.isGameover, c.ends) << c.name;
+    EXPECT_EQ(p.ui->CountCalls("OpenInfiniteResult"), c.ends ? 1 : 0) << c.name;
+    EXPECT_EQ(p.ui->CountCalls("ShowRestart"), 0) << c.name;
+    if (c.ends) {
+      EXPECT_EQ(cup.animState, kFaceDeath) << c.name;
+      EXPECT_NEAR(p.Saved()["infinityRecord"].get<double>(), 0.24, 0.05) << c.name << ": the depth is kept";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bf

@@ -193,5 +193,27 @@ TEST_F(ContactTest, RemovingOnlyTheBodyInACallbackLeavesAStaticCollider) {
   EXPECT_EQ(ground->GetComponent<Breaker>()->hits, 1);
 }
 
+TEST_F(ContactTest, TouchingNamesWhatHoldsABodyWhereItIs) {
+  Scene scene;
+  Box(scene, "ground", {0, 0}, {10, 1}, false);
+  GameObject* crate = Box(scene, "crate", {0, 0.75f}, {0.5f, 0.5f}, true);
+  GameObject* mist = Box(scene, "mist", {0, 0.75f}, {2, 2}, false);
+  mist->GetComponent<Collider2D>()->SetIsTrigger(true);
+  Box(scene, "far", {3, 3}, {0.5f, 0.5f}, false);
+  // A ball hung on a hook by a line touches nothing, yet the hook holds it.
+  GameObject* hook = Box(scene, "hook", {-3, 4}, {0.2f, 0.2f}, true);
+  hook->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
+  GameObject* bob = Ball(scene, "bob", {-3, 3}, 0.2f);
+  bob->AddComponent<DistanceJoint2D>()->SetConnectedBody(hook->GetComponent<Rigidbody2D>());
+  Frames(scene, 30);
+  auto names = [](const std::vector<Collider2D*>& cs) {
+    std::vector<std::string> out;
+    for (Collider2D* c : cs) out.push_back(c->gameObject().name);
+    return out;
+  };
+  EXPECT_EQ(names(Physics2D::Touching(*crate->GetComponent<Rigidbody2D>())), std::vector<std::string>{"ground"});
+  EXPECT_EQ(names(Physics2D::Touching(*bob->GetComponent<Rigidbody2D>())), std::vector<std::string>{"hook"});
+}
+
 }  // namespace
 }  // namespace bf
