@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "app/frame_stats.h"
+#include "data/catalogue_loader.h"
 #include "data/data_control.h"
+#include "data/resource_control.h"
 #include "engine/audio/audio_service.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
@@ -318,6 +320,8 @@ int RunGame(const Options& given, const SceneBuilder& build) {
     const bool drawn = !render.lastUnchanged();
     if (drawn || window.exposed()) window.Present(canvas);
     stats.End(drawn);
+    // With the first frame shown, the collection's art is drawn aside.
+    if (f == 1 && ResourceControl::_instance) DrawCollectionArtAside(*ResourceControl::_instance);
     if (f == options.frames) break;  // no next frame to wait for
     // Pace to the target frame rate; the display's vsync may already do it.
     int target = scene.time.targetFrameRate > 0 ? scene.time.targetFrameRate : 60;

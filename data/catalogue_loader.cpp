@@ -472,6 +472,17 @@ std::string DefaultContentDir() {
   return std::filesystem::path(ArtLibrary::Get().directory()).parent_path().string();
 }
 
+void DrawCollectionArtAside(const ResourceControl& _resources) {
+  std::vector<Texture> art;
+  for (const Cups& c : _resources.cupData)
+    if (c.cupImage.name == c.cupKey) art.insert(art.end(), {c.cupImage.texture, c.cupSiluette.texture});
+  // An SVG picture draws through SDL, which is not for a second thread: those wait for
+  // their screen.
+  for (const Faces& f : _resources.faceData)
+    if (!f.ingameBasic.empty()) art.push_back(f.ingameBasic.front().texture);
+  DrawAside(std::move(art));
+}
+
 void Catalogue::ApplyTo(DataControl& _data) const { _data.cupDatas = prices; }
 
 void Catalogue::ApplyTo(ResourceControl& _resources) const {

@@ -62,4 +62,9 @@ Catalogue LoadCatalogue(const std::string& contentDir, const CatalogueTexts& tex
 // up from the program's folder, or ./content).
 std::string DefaultContentDir();
 
+// The collection's pictures (cups drawn from their shapes, their silhouettes, each face's
+// first frame), drawn on a thread aside (DrawAside) so the collection and the gift box open
+// with them ready. A window starts it once its first frame is shown.
+void DrawCollectionArtAside(const ResourceControl& _resources);
+
 }  // namespace bf

@@ -84,7 +84,7 @@ struct AcrossRows {
   void Forget() { slot[0].texels = slot[1].texels = nullptr; }
 };
 AcrossRows& SharedAcrossRows() {
-  static AcrossRows rows;
+  static thread_local AcrossRows rows;  // scratch of its own for a thread drawing art aside
   return rows;
 }
 
@@ -428,12 +428,12 @@ class CoverageRaster {
 };
 
 CoverageRaster& SharedRaster() {
-  static CoverageRaster r;
+  static thread_local CoverageRaster r;
   return r;
 }
 
 std::vector<uint32_t>& ColumnColours() {
-  static std::vector<uint32_t> cols;
+  static thread_local std::vector<uint32_t> cols;
   return cols;
 }
 

@@ -4,6 +4,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace bf {
 
@@ -58,6 +62,14 @@ int Texture::height() const { return ready_ ? ready_->height : later_ ? later_->
 bool Texture::drawn() const {
   if (!later_) return static_cast<bool>(ready_);
   return later_->done.load(std::memory_order_acquire);
+}
+
+void DrawAside(std::vector<Texture> textures) {
+  if (textures.empty()) return;
+  std::thread([textures = std::move(textures)] {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // the game's frames come first
+    for (const Texture& t : textures) t.get();
+  }).detach();
 }
 
 }  // namespace bf

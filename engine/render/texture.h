@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/render/canvas.h"
 
@@ -55,5 +56,10 @@ class Texture {
   std::shared_ptr<const Image> ready_;
   std::shared_ptr<Pending> later_;
 };
+
+// Draws pictures on a thread of its own, in order and at a low priority, so a screen that
+// shows them later finds them drawn; one wanted meanwhile is drawn (or waited for) where it
+// is wanted, the same pixels either way. Only for pictures drawn by code alone (no SDL).
+void DrawAside(std::vector<Texture> textures);
 
 }  // namespace bf

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "data/catalogue_loader.h"
 #include "data/cup_art.h"
 #include "data/resource_control.h"
@@ -177,6 +179,34 @@ TEST(Catalogue, PicturesAreDrawnWhenFirstShownAsTheirRecordsDescribe) {
   const Faces& last = c.faces.back();
   EXPECT_NE(first.ingameBasic.front().texture->pixels, last.ingameBasic.front().texture->pixels);
   EXPECT_NE(first.ingameLaugh.front().texture->pixels, first.ingameLaugh.back().texture->pixels);
+}
+
+// The collection's art drawn aside (as a window does after its first frame) is the art the
+// main thread draws.
+TEST(Catalogue, CollectionArtDrawnAsideIsTheSame) {
+  Scene scene;
+  const Catalogue aside = LoadCatalogue(kContent);
+  ResourceControl* res = nullptr;
+  scene.Instantiate({"Main", [&](GameObject& root) {
+    res = root.AddChild("Resources")->AddComponent<ResourceControl>();
+    aside.ApplyTo(*res);
+  }});
+  DrawCollectionArtAside(*res);
+  const Catalogue here = LoadCatalogue(kContent);
+  auto lastDrawn = [&] { return aside.faces.back().ingameBasic.front().texture.drawn(); };
+  for (int n = 0; n < 4000 && !lastDrawn(); ++n) usleep(2000);
+  for (size_t i = 0; i < here.cups.size(); ++i) {
+    SCOPED_TRACE(here.cups[i].cupKey);
+    ASSERT_TRUE(aside.cups[i].cupSiluette.texture.drawn());
+    EXPECT_EQ(aside.cups[i].cupImage.texture->pixels, here.cups[i].cupImage.texture->pixels);
+    EXPECT_EQ(aside.cups[i].cupSiluette.texture->pixels, here.cups[i].cupSiluette.texture->pixels);
+  }
+  for (size_t i = 0; i < here.faces.size(); ++i) {
+    ASSERT_TRUE(aside.faces[i].ingameBasic.front().texture.drawn()) << here.faces[i].faceId;
+    EXPECT_EQ(aside.faces[i].ingameBasic.front().texture->pixels, here.faces[i].ingameBasic.front().texture->pixels);
+    EXPECT_FALSE(aside.faces[i].ingameLaugh.front().texture.drawn()) << "only what the collection shows";
+  }
+  EXPECT_FALSE(aside.backgrounds.front().texture.drawn());
 }
 
 // A copy of the shipped content with one file changed.

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/render/art.h"
 #include "engine/render/sprite.h"
@@ -65,6 +68,20 @@ TEST(Texture, APictureOfAnotherSizeThanPromisedShowsClearAndSaysSo) {
   EXPECT_EQ(img.height, 10);
   for (uint32_t px : img.pixels) ASSERT_EQ(px, 0u);
   EXPECT_NE(err.find("cup/face drew 12x12, not the 20x10"), std::string::npos) << err;
+}
+
+// Drawn aside on another thread, or on this one while the other may be at it: the same pixels.
+TEST(Texture, DrawnAsideTheSamePixels) {
+  std::vector<Texture> aside;
+  for (int i = 1; i <= 12; ++i)
+    aside.push_back(Texture::Later(4 * i, 4 * i, [i] { return art::Star(4 * i, 5, 0.5f, ShapeStyle::Filled(Color::Bytes(250, 200, 40))); }));
+  DrawAside(aside);
+  EXPECT_EQ(aside[5]->pixels, art::Star(24, 5, 0.5f, ShapeStyle::Filled(Color::Bytes(250, 200, 40))).pixels);
+  for (int n = 0; n < 2000 && !aside.back().drawn(); ++n) usleep(2000);
+  for (int i = 1; i <= 12; ++i) {
+    ASSERT_TRUE(aside[i - 1].drawn()) << i;
+    EXPECT_EQ(aside[i - 1]->pixels, art::Star(4 * i, 5, 0.5f, ShapeStyle::Filled(Color::Bytes(250, 200, 40))).pixels) << i;
+  }
 }
 
 TEST(Art, LaterSvgChecksTheFileNowAndDrawsItWhenWanted) {
