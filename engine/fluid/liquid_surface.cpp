@@ -65,8 +65,14 @@ void DrawLiquidSurface(Image& img, const Affine2& worldToPixel, std::span<const 
       float dy2 = dy * dy * inv;
       if (dy2 >= 1) continue;
       float* row = f + static_cast<size_t>(y) * W;
+      // Only the pixels of this row the bump reaches (a pixel to spare each side; those
+      // beyond add nothing anyway).
+      const float half = rk * std::sqrt(1 - dy2) + 1;
+      const int xa = std::max(ix0, static_cast<int>(std::floor(p.x - 0.5f - half)));
+      const int xb = std::min(ix1, static_cast<int>(std::ceil(p.x - 0.5f + half)));
       float dx = ix0 + 0.5f - p.x;
-      for (int x = ix0; x <= ix1; ++x, dx += 1) {
+      for (int x = ix0; x < xa; ++x) dx += 1;  // the same steps as from the bump's left edge
+      for (int x = xa; x <= xb; ++x, dx += 1) {
         float t = 1 - (dx * dx * inv + dy2);
         if (t > 0) row[x] += t * t * t;
       }
