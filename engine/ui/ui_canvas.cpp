@@ -257,13 +257,15 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
           const int at = ordinal++;
           if (at < skipTo) continue;
           bool covers = false;
-          ctx.later = nullptr;
-          if (g->FillsUnderLater(ctx, canvas.width(), canvas.height())) {
-            if (!lookedAhead) lookAhead();
-            later.after = at;
-            ctx.later = &later;
+          if (!DrawKept(canvas, *g, ctx, covers)) {
+            ctx.later = nullptr;
+            if (g->FillsUnderLater(ctx, canvas.width(), canvas.height())) {
+              if (!lookedAhead) lookAhead();
+              later.after = at;
+              ctx.later = &later;
+            }
+            g->DrawUI(canvas, ctx);
           }
-          if (!DrawKept(canvas, *g, ctx, covers)) g->DrawUI(canvas, ctx);
           if (covers) {
             coverOrdinal_ = at;
             covered_ = true;

@@ -154,7 +154,10 @@ bool UIImage::HashLook(DrawHash& hash) const {
 }
 
 bool UIImage::FillsUnderLater(const UIDrawContext& ctx, int canvasWidth, int canvasHeight) const {
-  if (sprite.valid() || (type == ImageType::Filled && fillAmount < 1) || !AxisAligned(ctx.pixelFromLocal)) return false;
+  // An invisible catcher of taps (a carousel's) draws nothing to leave out.
+  if (sprite.valid() || (type == ImageType::Filled && fillAmount < 1) || !AxisAligned(ctx.pixelFromLocal) ||
+      !(DrawColor(ctx).a > 0))
+    return false;
   const Rect px = PixelBounds(ctx.pixelFromLocal, DrawRect());
   return px.w * px.h * 8 >= static_cast<float>(canvasWidth) * static_cast<float>(canvasHeight);
 }
