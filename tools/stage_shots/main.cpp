@@ -1,7 +1,7 @@
 // Pictures of stages in play: the program's own main scene, a stage chosen, started, and
 // optionally tapped, saved as PNG after the frames asked for.
 //
-//   stage_shots --stage 5 --frames 90 --out docs/stage_05.png [--taps "1.5:0.9,0;2.5:0,-1"]
+//   stage_shots --stage 5 --frames 90 --out docs/stage_05.png [--taps "1.5:0.9,0;2.5:0,-1"] [--cup KEY]
 //   (stages numbered as the player sees them; taps in seconds after the start: x,y in metres)
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 
 #include "app/game_app.h"
 #include "data/data_control.h"
+#include "data/resource_control.h"
 #include "engine/audio/audio_service.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
@@ -41,7 +42,7 @@ bool ParseTaps(const std::string& text, std::vector<Tap>& taps) {
 
 int main(int argc, char** argv) {
   int stage = 1, frames = 90, width = 540, height = 960;
-  std::string out = "stage.png";
+  std::string out = "stage.png", cup;
   std::vector<Tap> taps;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     if (a == "--stage") stage = std::atoi(next().c_str());
     else if (a == "--frames") frames = std::atoi(next().c_str());
     else if (a == "--out") out = next();
+    else if (a == "--cup") cup = next();
     else if (a == "--window") std::sscanf(next().c_str(), "%dx%d", &width, &height);
     else if (a == "--taps") {
       if (!ParseTaps(next(), taps)) { std::fprintf(stderr, "stage_shots: taps look like 1.5:0.9,0;2.5:0,-1\n"); return 2; }
@@ -79,6 +81,13 @@ int main(int argc, char** argv) {
   }
   scene.Tick(1.0f / 60);
   bf::DataControl::USER_DATA.lastTryStage = stage - 1;
+  if (!cup.empty()) {
+    if (!bf::ResourceControl::_instance->GetCup(cup)) {
+      std::fprintf(stderr, "stage_shots: no cup \"%s\" in the catalogue\n", cup.c_str());
+      return 2;
+    }
+    bf::DataControl::USER_DATA.currentSkin = cup;
+  }
   bf::PlayLastTriedStage();
   bf::Input& input = scene.GetService<bf::Input>();
   size_t nextTap = 0;

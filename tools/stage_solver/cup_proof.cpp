@@ -46,6 +46,7 @@ Doc ToJson(const CupProof& p) {
   Doc j;
   j["stars"] = p.stars;
   j["water"] = p.water;
+  if (p.stars == 0 && p.searched > 0) j["searched"] = p.searched;
   if (p.own) {
     Doc taps = Doc::array();
     auto cents = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
@@ -59,6 +60,7 @@ CupProof FromJson(const Doc& j) {
   CupProof p;
   p.stars = j.value("stars", 0);
   p.water = j.value("water", 0);
+  p.searched = j.value("searched", 0);
   if (j.contains("taps")) {
     p.own = true;
     for (const auto& t : j["taps"]) p.taps.push_back({t[0].get<float>(), {t[1].get<float>(), t[2].get<float>()}});
@@ -175,11 +177,12 @@ CupProof Searched(const CupRun& run, int s, const std::string& cup, int budget, 
     for (int i = 0; i < kPolish; ++i) play(search::Jittered(bestPlan, i < kPolish / 2 ? 0.3f : 0.12f, rng));
 
   CupProof out;
+  out.searched = played;
   if (best.outcome != Outcome::Won) return out;
   std::vector<StageTap> taps = Stored(best.taps);
   TrialResult r = PlayTrial(*run.stages, s, AsPlan(taps), opt);
   if (r.outcome != Outcome::Won) return out;
-  return {r.stars, r.water, true, taps};
+  return {r.stars, r.water, true, taps, 0};
 }
 
 struct Pair {
@@ -200,7 +203,11 @@ void Merge(int id, const std::string& text, CupProofs& proofs, bool onlyBetter, 
   for (const auto& [key, value] : j.items()) {
     CupProof p = FromJson(value);
     auto it = proofs.find(key);
+    // A pair still not won keeps the count of plays searched for it.
+    if (it != proofs.end() && p.stars == 0 && it->second.stars == 0)
+      p.searched = onlyBetter ? p.searched + it->second.searched : std::max(p.searched, it->second.searched);
     if (!onlyBetter || it == proofs.end() || p.stars > it->second.stars) proofs[key] = p;
+    else if (p.stars == 0 && it->second.stars == 0) it->second.searched = p.searched;
   }
 }
 
@@ -358,12 +365,15 @@ int ProveCups(const CupRun& run) {
     for (const auto& [s, text] : results) Merge(s, text, proofs, false, errors);
   };
   // A search for each pair below `aim` stars; the stages where one found a plan.
-  auto search = [&](int aim, int plans, uint64_t seed) {
+  // A pair searched before without a win goes on to the wider search; one searched that
+  // wide already is left as it is.
+  auto search = [&](int aim, int plans, uint64_t seed, bool wide) {
     std::vector<int> ids;
     for (int s : run.todo)
       for (size_t c = 0; c < run.cups.size(); ++c) {
         auto it = proofs.find(PairKey(s, run.cups[c]));
-        if (it == proofs.end() || it->second.stars < aim) ids.push_back(PairId(s, c));
+        const int searched = it == proofs.end() || it->second.stars > 0 ? 0 : it->second.searched;
+        if ((it == proofs.end() || it->second.stars < aim) && searched < (wide ? plans : 1)) ids.push_back(PairId(s, c));
       }
     std::set<int> found;
     int sinceWritten = 0;
@@ -374,8 +384,7 @@ int ProveCups(const CupRun& run) {
         [&](int id, const Progress& progress) {
           Pair p = FromId(id);
           Doc out = Doc::object();
-          CupProof got = Searched(run, p.stage, run.cups[p.cup], plans, seed, progress);
-          if (got.stars > 0) out[PairKey(p.stage, run.cups[p.cup])] = ToJson(got);
+          out[PairKey(p.stage, run.cups[p.cup])] = ToJson(Searched(run, p.stage, run.cups[p.cup], plans, seed, progress));
           return out.dump();
         },
         [&](int id) { return std::to_string(FromId(id).stage + 1) + "/" + ShortCup(run.cups[FromId(id).cup]); },
@@ -396,9 +405,9 @@ int ProveCups(const CupRun& run) {
     // Written after each round too.
     tryKnown(run.todo);
     if (!WriteCupProofs(run.plansPath, proofs)) return 2;
-    share(search(run.aim, run.plans, run.seed));
+    share(search(run.aim, run.plans, run.seed, false));
     if (!WriteCupProofs(run.plansPath, proofs)) return 2;
-    share(search(1, run.plans * kWiderSearch, run.seed + 1));
+    share(search(1, run.plans * kWiderSearch, run.seed + 1, true));
     if (!WriteCupProofs(run.plansPath, proofs)) return 2;
   }
   // The table: the hand-written words above its heading stay.

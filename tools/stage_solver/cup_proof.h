@@ -19,6 +19,7 @@ struct CupProof {
   int water = 0;
   bool own = false;            // `taps` is the cup's own plan, not the stage's recorded one
   std::vector<StageTap> taps;  // only when own
+  int searched = 0;            // not won: the plays searched for it so far
 };
 
 // By PairKey: "007 CUP_003" is stage 7 with CUP_003.
