@@ -142,16 +142,28 @@ std::vector<search::Plan> NearKnown(const std::vector<StageTap>& taps) {
 }
 
 // A search for the cup, most promising plans first: near the stage's plan, every order of
-// the breakables at a few paces, then plans as a player might try them; it stops at three
+// the breakables at a few paces, then plans as a player might try them (a wider search:
+// the stage's plan shaken, and such plans, only); it stops at three
 // stars or after `budget` plays and polishes the best winner's timing. The best plan as
 // stored and played again (the stored form must win by itself), or no stars.
-CupProof Searched(const CupRun& run, int s, const std::string& cup, int budget, uint64_t seed,
+CupProof Searched(const CupRun& run, int s, const std::string& cup, int budget, uint64_t seed, bool wide,
                   const Progress& progress) {
   const std::vector<int> breakables = BreakableObjects((*run.stages)[static_cast<size_t>(s)]);
   std::mt19937_64 rng(seed * 1000003u + static_cast<uint64_t>(s) * 977u + std::hash<std::string>{}(cup));
-  std::vector<search::Plan> queue = NearKnown((*run.known)[static_cast<size_t>(s)].taps);
-  for (search::Plan& p : search::EveryOrder(breakables, static_cast<size_t>(budget) / 2, rng)) queue.push_back(std::move(p));
-  while (static_cast<int>(queue.size()) < budget) queue.push_back(search::Sampled(breakables, rng));
+  const std::vector<StageTap>& known = (*run.known)[static_cast<size_t>(s)].taps;
+  std::vector<search::Plan> queue;
+  if (!wide) {
+    queue = NearKnown(known);
+    for (search::Plan& p : search::EveryOrder(breakables, static_cast<size_t>(budget) / 2, rng)) queue.push_back(std::move(p));
+  }
+  // Wider: what the first search played is not played again; the stage's plan shaken
+  // harder and harder, between plans as a player might try them.
+  for (int i = 0; static_cast<int>(queue.size()) < budget; ++i) {
+    if (!known.empty() && i % 2 == 0)
+      queue.push_back(search::Jittered(AsPlan(known), 0.2f + 1.2f * static_cast<float>(i) / static_cast<float>(budget), rng));
+    else
+      queue.push_back(search::Sampled(breakables, rng));
+  }
   constexpr int kPolish = 12;
   const int total = std::min(budget, static_cast<int>(queue.size())) + kPolish;
 
@@ -384,7 +396,7 @@ int ProveCups(const CupRun& run) {
         [&](int id, const Progress& progress) {
           Pair p = FromId(id);
           Doc out = Doc::object();
-          out[PairKey(p.stage, run.cups[p.cup])] = ToJson(Searched(run, p.stage, run.cups[p.cup], plans, seed, progress));
+          out[PairKey(p.stage, run.cups[p.cup])] = ToJson(Searched(run, p.stage, run.cups[p.cup], plans, seed, wide, progress));
           return out.dump();
         },
         [&](int id) { return std::to_string(FromId(id).stage + 1) + "/" + ShortCup(run.cups[FromId(id).cup]); },
