@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 namespace bf {
 
@@ -11,6 +12,32 @@ std::string StageKey(int index) {
   std::snprintf(key, sizeof key, "%03d", index + 1);
   return key;
 }
+
+namespace {
+
+// Difficulty read off the profile: the mean win share of each chapter's stages should fall
+// from one chapter to the next.
+std::string ChapterLine(const std::vector<StageReport>& reports) {
+  std::map<int, std::pair<float, int>> chapters;
+  int someWin = 0;
+  for (const StageReport& r : reports) {
+    auto& c = chapters[r.index / 20];
+    c.first += r.WinShare();
+    ++c.second;
+    someWin += r.sampledWins > 0;
+  }
+  std::string out = "Win share by chapter (mean of its stages):";
+  char part[64];
+  for (const auto& [chapter, sum] : chapters) {
+    std::snprintf(part, sizeof part, "%s %d-%d %.0f%%", out.back() == ':' ? "" : ",", chapter * 20 + 1,
+                  chapter * 20 + 20, 100 * sum.first / static_cast<float>(sum.second));
+    out += part;
+  }
+  std::snprintf(part, sizeof part, "; some sampled plans win on %d of %zu.\n", someWin, reports.size());
+  return out + part;
+}
+
+}  // namespace
 
 std::string TableMarkdown(const std::vector<StageDef>& stages, const std::vector<StageReport>& reports) {
   std::string out =
@@ -43,6 +70,7 @@ std::string TableMarkdown(const std::vector<StageDef>& stages, const std::vector
                 "1-, 2- and 3-star wins all among the sampled plans on %d; %d plans undecided, %d slow to settle.\n",
                 reports.size(), three, naiveShort, spread, undecided, slow);
   out += row;
+  out += ChapterLine(reports);
   return out;
 }
 
