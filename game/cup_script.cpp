@@ -241,11 +241,14 @@ void CupScript::CheckParticles() {
   const int count = CountInside();
   if (count == oldCount) return;
   oldCount = count;
-  if (UIControl* ui = UIControl::_instance) {
+  GameControl* gc = GameControl::_instance;
+  // Once the result is decided the gauge and stars hold at the water it was judged on, so
+  // the card over them and the gauge tell the same figure.
+  const bool held = gc && gc->isGameover && gc->resultDecided;
+  if (UIControl* ui = UIControl::_instance; ui && !held) {
     ui->ParticlesLeft(count, kParticles);
     ui->RefreshStars(count, kParticles);
   }
-  GameControl* gc = GameControl::_instance;
   if (gc) {
     gc->waterInCup = count;
     if (count < gc->minWaterDesired) {

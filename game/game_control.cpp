@@ -188,6 +188,7 @@ void GameControl::HandleTap() {
 void GameControl::CheckGameOver(bool win) {
   if (!isGamePlayable || isGameover) return;
   if (!win) lastLoss = {waterInCup >= minWaterDesired, waterInCup, minWaterDesired};
+  resultDecided = !win;
   isGameover = true;
   isGamePlayable = false;
   evalStage = StartRoutine(WaitEvaluateStage(win));
@@ -197,6 +198,9 @@ Routine GameControl::WaitEvaluateStage(bool evalwin) {
   co_await WaitSeconds(kEvaluateDelay);
   UIControl* ui = UIControl::_instance;
   UserData& user = Record();
+  // A win that spilt below the minimum while it waited is lost by that spill.
+  if (evalwin && waterInCup < minWaterDesired) lastLoss = {false, waterInCup, minWaterDesired};
+  resultDecided = true;
   if (ui) ui->HardVibe();
 
   if (waterInCup >= minWaterDesired && evalwin) {

@@ -61,14 +61,19 @@ class GameControl : public Copyable<GameControl> {
   float forgetStagesAbove = 16;
 
   // How the last stage was lost, taken when the loss was signalled (the count may still
-  // change while the cup falls on): past the goal with enough liquid, or spilled below the
-  // minimum. The failed screen tells the player which.
+  // change while the cup falls on), or when a win spilt below the minimum while it waited:
+  // past the goal with enough liquid, or spilled below the minimum. The failed screen tells
+  // the player which.
   struct Loss {
     bool fellPastGoal = false;
     int water = 0;    // particles in the cup then
     int minimum = 0;  // the stage's minimum
   };
   Loss lastLoss;
+  // The result no longer hangs on the count: a loss from its signal on, a win once the
+  // evaluation has judged its stars. The gauge holds from then on at the water judged, the
+  // figure the result card shows.
+  bool resultDecided = false;
   // Taps of this run the HUD answers: lifted while taps were still locked, on a piece that
   // stays, and breaks.
   int earlyTaps = 0, unbreakableTaps = 0, breaks = 0;

@@ -123,6 +123,43 @@ TEST(CupCount, ReportsOnlyChanges) {
   EXPECT_EQ(c.gc().waterInCup, 95);
 }
 
+// The cup spills on while the result waits and after it: the gauge holds at the water the
+// result was judged on (a loss at its signal, a win at the end of the wait), which is the
+// figure the result card gives.
+TEST(CupCount, TheGaugeHoldsAtTheWaterTheResultIsJudgedOn) {
+  struct Case {
+    const char* name;
+    bool winSignal;
+    int spiltFirst, spiltWaiting, spiltAfter;
+    const char* gauge;
+    const char* result;  // the last result call
+    int lossWater;       // what the failed card says, -1 for a win
+  };
+  const Case cases[] = {
+      {"spilt below the minimum", false, 72, 10, 5, "ParticlesLeft(28,100)", "ShowRestart()", 28},
+      {"a win that spills on", true, 0, 12, 30, "ParticlesLeft(88,100)", "ShowNext(false,false,2,0)", -1},
+      {"a win lost by a spill while it waits", true, 0, 75, 5, "ParticlesLeft(25,100)", "ShowRestart()", 25},
+  };
+  for (const Case& c : cases) {
+    CupScene scene;
+    GameControl& gc = scene.gc();
+    scene.Seconds(0.4f);
+    if (c.spiltFirst) scene.Spill(c.spiltFirst);
+    scene.Frames(1);
+    if (c.winSignal) gc.CheckGameOver(true);
+    ASSERT_TRUE(gc.isGameover) << c.name;
+    scene.Spill(c.spiltWaiting);
+    scene.Seconds(0.6f);  // the evaluation has judged and shown its card
+    scene.Spill(c.spiltAfter);
+    scene.Seconds(0.5f);
+    EXPECT_EQ(scene.ui->LastCall("ParticlesLeft"), c.gauge) << c.name;
+    EXPECT_EQ(scene.ui->LastCall(c.lossWater < 0 ? "ShowNext" : "ShowRestart"), c.result) << c.name;
+    if (c.lossWater >= 0) {
+      EXPECT_EQ(gc.lastLoss.water, c.lossWater) << c.name;
+    }
+  }
+}
+
 // ---- the face ---------------------------------------------------------------------------
 
 struct FaceCase {
