@@ -25,10 +25,15 @@ void CameraControl::OnCreate() {
   mainCamera = child ? child->GetComponent<Camera>() : nullptr;
   fluidRenderer = child ? child->GetComponent<FluidRenderer>() : nullptr;
   _instance = this;
+  Fit();
+}
+
+void CameraControl::Fit() {
   const RenderService& render = scene().GetService<RenderService>();
+  fitWidth_ = render.screenWidth();
+  fitHeight_ = render.screenHeight();
   bool longScreen = false;
-  float size = FitSize(static_cast<float>(render.screenWidth()),
-                       static_cast<float>(render.screenHeight()), &longScreen);
+  float size = FitSize(static_cast<float>(fitWidth_), static_cast<float>(fitHeight_), &longScreen);
   if (longScreen) isLongScreen = true;
   if (Camera* cam = mainCamera.Get()) cam->orthographicSize = size;
 }
@@ -38,6 +43,8 @@ void CameraControl::OnDestroy() {
 }
 
 void CameraControl::Update() {
+  const RenderService& render = scene().GetService<RenderService>();
+  if (render.screenWidth() != fitWidth_ || render.screenHeight() != fitHeight_) Fit();
   GameControl* gc = GameControl::_instance;
   GameObject* t = target.Get();
   if (!t || (gc && gc->isGameover)) return;

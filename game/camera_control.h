@@ -1,5 +1,5 @@
-// The camera rig: fits the orthographic camera to the screen's aspect ratio and follows
-// the cup downwards, always at x = 0.
+// The camera rig: fits the orthographic camera to the screen's aspect ratio (again when the
+// window is resized) and follows the cup downwards, always at x = 0.
 #pragma once
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -34,6 +34,11 @@ class CameraControl : public Copyable<CameraControl> {
   void Update() override;
   void OnDestroy() override;
   void RemapRefs(const RefRemap& m) override { target.Remap(m); }
+
+ private:
+  // Fits the camera to the screen as it is now; a resized window is fitted again.
+  void Fit();
+  int fitWidth_ = 0, fitHeight_ = 0;
 };
 
 }  // namespace bf

@@ -9,6 +9,7 @@
 #include "data/resource_control.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "game/cup_script.h"
 #include "game/game_control.h"
@@ -26,6 +27,15 @@ constexpr float kMarkerStep = 5;
 constexpr int kRewardStep = 10;   // meters per payment
 constexpr int kRewardGold = 10;
 constexpr float kRecycleAhead = 10;
+constexpr float kMarkerMargin = 0.05f;  // m between a marker's text and the screen's edge
+
+// The markers' x: their own place, or further in on a screen too narrow to show it (the
+// text ends at the marker's point and runs leftwards).
+float MarkerX() {
+  const Camera* cam = Camera::main();
+  if (!cam || cam->pixelHeight() <= 0) return kMarkerX;
+  return std::min(kMarkerX, cam->orthographicSize * cam->aspect() - kMarkerMargin);
+}
 }  // namespace
 
 GameObject* GameControl::AddStage(int stagenumber) {
@@ -76,7 +86,7 @@ GameObject* GameControl::AddMeter() {
 }
 
 void GameControl::PlaceMeter(GameObject& marker, float y, int meters) {
-  SetWorldPoint3(marker, {kMarkerX, y, kMarkerZ});
+  SetWorldPoint3(marker, {MarkerX(), y, kMarkerZ});
   if (auto* text = marker.GetComponentInChildren<TextMesh>(true)) text->text = std::to_string(meters) + "m";
   if (marker.childCount() > 0) marker.GetChild(0)->SetActive(meters > 0 && meters % 10 == 0);
 }
@@ -179,6 +189,11 @@ void GameControl::RequestInfiniteModeIndicator() {
       meterIndicator->size() < kMarkers)
     return;
   auto& ring = *meterIndicator;
+  // A window made narrower while the run goes on brings the markers in with it.
+  const float x = MarkerX();
+  for (auto& m : ring)
+    if (GameObject* g = m.Get(); g && g->transform.position().x != x)
+      g->transform.SetPosition({x, g->transform.position().y});
   GameObject* reference = ring[(indicatorTop + kMarkers - 1) % kMarkers].Get();
   if (!reference) return;
   float r = reference->transform.position().y;

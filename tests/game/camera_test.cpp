@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_service.h"
@@ -64,6 +66,18 @@ TEST(CameraFit, LongScreenIsNeverClearedAgain) {
   scene.GetService<RenderService>().SetScreenSize(1080, 1920);
   MakeRig(scene);
   EXPECT_TRUE(CameraControl::isLongScreen);
+}
+
+TEST(CameraFit, AResizedWindowIsFittedAgain) {
+  Scene scene;
+  RenderService& render = scene.GetService<RenderService>();
+  render.SetScreenSize(540, 960);
+  MakeRig(scene);
+  for (auto [w, h] : {std::pair{700, 1300}, std::pair{1536, 2048}, std::pair{540, 960}}) {
+    render.SetScreenSize(w, h);
+    scene.Tick(1.0f / 60);
+    EXPECT_FLOAT_EQ(CameraControl::mainCamera->orthographicSize, CameraControl::FitSize(w, h)) << w << "x" << h;
+  }
 }
 
 TEST(CameraFollow, MovesThirtyPercentOfTheWayVerticallyOnlyUntilGameOver) {

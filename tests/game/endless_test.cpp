@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
+#include "engine/render/render_service.h"
 #include "engine/render/sprite.h"
+#include "game/camera_control.h"
 #include "game/cup_script.h"
 #include "game/stage_control.h"
 #include "play_scene.h"
@@ -413,6 +416,41 @@ TEST(Endless, ACupAtRestOnWhatNoTapBreaksEndsTheRun) {
     if (c.ends) {
       EXPECT_EQ(cup.animState, kFaceDeath) << c.name;
       EXPECT_NEAR(p.Saved()["infinityRecord"].get<double>(), 0.24, 0.05) << c.name << ": the depth is kept";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bf
+
+namespace bf {
+namespace {
+
+// The markers stand at the right edge with their text running leftwards from their point:
+// on every screen shape, and after the window is resized mid-run, that point stays inside.
+TEST(Endless, MarkersStayOnTheScreenWhateverItsShape) {
+  const struct {
+    int width, height;
+    float x;  // where the markers stand
+  } cases[] = {
+      {540, 960, 2.91f},
+      {700, 1300, 2.91f},                  // resized from 540 x 960 during the run
+      {500, 1500, 6.38f / 3.0f - 0.05f},   // longer than any phone: brought in to the edge
+  };
+  for (const auto& c : cases) {
+    Endless e;
+    GameControl& gc = e.gc();
+    gc.GameStart();
+    e.Frames(2);
+    e.scene->GetService<RenderService>().SetScreenSize(c.width, c.height);
+    e.Frames(2);
+    const Camera& cam = *CameraControl::mainCamera;
+    const float halfWidth = cam.orthographicSize * cam.aspect();
+    ASSERT_TRUE(gc.meterIndicator.has_value());
+    for (auto& m : *gc.meterIndicator) {
+      const float x = m->transform.position().x;
+      EXPECT_NEAR(x, c.x, 1e-3f) << c.width << "x" << c.height;
+      EXPECT_LT(x, halfWidth) << c.width << "x" << c.height;
     }
   }
 }
