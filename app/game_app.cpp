@@ -20,6 +20,7 @@
 #include "data/data_control.h"
 #include "data/resource_control.h"
 #include "engine/audio/audio_service.h"
+#include "engine/core/aside.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
 #include "engine/platform/instance_lock.h"
@@ -185,6 +186,10 @@ Vec2 ScriptPointToScreen(const ScriptEvent& e, int screenHeight) {
 }
 
 int RunGame(const Options& given, const SceneBuilder& build) {
+  // Art and sounds still being made aside are let go (or waited for) before the game ends.
+  struct FinishAsideWork {
+    ~FinishAsideWork() { FinishAside(); }
+  } finishAside;
   Options options = given;
   options.seed = LaunchSeed(given, static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   AppContext ctx;

@@ -1,12 +1,11 @@
 #include "engine/audio/synth.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
-#include <thread>
+
+#include "engine/core/aside.h"
 
 namespace bf {
 
@@ -104,12 +103,10 @@ std::shared_ptr<AudioClip> SynthesizeLater(const std::string& name, std::vector<
 }
 
 void MixAside(std::vector<std::shared_ptr<AudioClip>> clips) {
-  std::thread([clips = std::move(clips)] {
-    // Behind the game's own thread: on a busy machine the frames come first.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-    for (const auto& c : clips)
-      if (c) c->samples();
-  }).detach();
+  std::vector<std::function<void()>> jobs;
+  for (auto& c : clips)
+    if (c) jobs.push_back([c = std::move(c)] { c->samples(); });
+  RunAside(std::move(jobs));
 }
 
 std::vector<SynthLayer> CrackRecipe() {

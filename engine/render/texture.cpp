@@ -4,10 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include "engine/core/aside.h"
 
 namespace bf {
 
@@ -65,11 +63,9 @@ bool Texture::drawn() const {
 }
 
 void DrawAside(std::vector<Texture> textures) {
-  if (textures.empty()) return;
-  std::thread([textures = std::move(textures)] {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // the game's frames come first
-    for (const Texture& t : textures) t.get();
-  }).detach();
+  std::vector<std::function<void()>> jobs;
+  for (Texture& t : textures) jobs.push_back([t = std::move(t)] { t.get(); });
+  RunAside(std::move(jobs));
 }
 
 }  // namespace bf

@@ -246,7 +246,9 @@ CupProofs LoadCupProofs(const std::string& path) {
     throw StageFileError(path, "", std::string("not valid JSON (") + e.what() + ")");
   }
   if (!doc.is_object()) throw StageFileError(path, "", "expected an object");
-  for (const auto& [key, e] : doc.items()) {
+  for (const auto& item : doc.items()) {
+    const std::string& key = item.key();
+    const auto& e = item.value();
     auto fail = [&](const std::string& field, const std::string& what) { throw StageFileError(path, key + field, what); };
     if (key.size() < 5 || StageOf(key) < 0 || key[3] != ' ') fail("", "a key reads \"NNN CUP_KEY\"");
     if (!e.is_object() || !e.contains("stars") || !e["stars"].is_number_integer() || e["stars"].get<int>() < 0 ||
