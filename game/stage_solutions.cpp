@@ -10,17 +10,22 @@
 
 namespace bf {
 
+nlohmann::json ReadPlansObject(std::istream& in, const std::string& path) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw StageFileError(path, "", std::string("not valid JSON (") + e.what() + ")");
+  }
+  if (!doc.is_object()) throw StageFileError(path, "", "expected an object");
+  return doc;
+}
+
 std::vector<StageSolution> LoadStageSolutions(const std::string& path, size_t count) {
   using Json = nlohmann::json;
   std::ifstream in(path);
   if (!in) throw StageFileError(path, "", "cannot be read");
-  Json doc;
-  try {
-    doc = Json::parse(in);
-  } catch (const Json::parse_error& e) {
-    throw StageFileError(path, "", std::string("not valid JSON (") + e.what() + ")");
-  }
-  if (!doc.is_object()) throw StageFileError(path, "", "expected an object");
+  const Json doc = ReadPlansObject(in, path);
   std::vector<StageSolution> out(count);
   for (size_t i = 0; i < count; ++i) {
     char key[32];

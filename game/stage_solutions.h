@@ -2,6 +2,8 @@
 // stage, the world points to tap in order, each at a time in seconds after GameStart, and
 // the stars that order earns.
 #pragma once
+#include <iosfwd>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct StageSolution {
 
 // One entry per stage ("001" ... ), `count` in all; throws StageFileError naming the entry.
 std::vector<StageSolution> LoadStageSolutions(const std::string& path, size_t count);
+// The JSON object a file of kept plans holds; throws StageFileError naming `path` when the
+// text is not JSON or not an object.
+nlohmann::json ReadPlansObject(std::istream& in, const std::string& path);
 // "1.5:0,-0.3;2.5:1,-1.6" (seconds:x,y separated by ';'); throws std::invalid_argument.
 std::vector<StageTap> ParseTaps(const std::string& text);
 

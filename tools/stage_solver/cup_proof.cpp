@@ -239,13 +239,7 @@ CupProofs LoadCupProofs(const std::string& path) {
   CupProofs out;
   std::ifstream in(path);
   if (!in) return out;
-  Doc doc;
-  try {
-    doc = Doc::parse(in);
-  } catch (const Doc::parse_error& e) {
-    throw StageFileError(path, "", std::string("not valid JSON (") + e.what() + ")");
-  }
-  if (!doc.is_object()) throw StageFileError(path, "", "expected an object");
+  const Doc doc = ReadPlansObject(in, path);
   for (const auto& item : doc.items()) {
     const std::string& key = item.key();
     const auto& e = item.value();
