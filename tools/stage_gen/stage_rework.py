@@ -16,9 +16,13 @@ hanging straight down; the sign picks the side).
 changes a floating platform's pace, width and way points (a slower, wider ferry gives a new
 player more than one moment to drop the cup on it and off it).
 
-    stage_rework.py goal --stage FILE --width 2.2 [--x 1.4] [--out FILE]
+    stage_rework.py goal --stage FILE --width 2.2 [--x 1.4] [--dy 0.8] [--friction 1.0] [--out FILE]
 
-widens (or narrows) the goal and may move it sideways; a post sunk into it moves along.
+widens (or narrows) the goal and may move it sideways or up (--dy, negative for down); a
+post sunk into it and its balloon move along. A cup that something spun lands before it
+turns past its balance on a goal raised nearer the spin (it settles at once instead of
+rocking on one corner for seconds); a grippy top (--friction) stops a cup landing on the
+goal's end from sliding to the edge and balancing there.
 
 Search the stage again afterwards: stage_solver --stage N (tools/stage_solver/README.md).
 """
@@ -154,14 +158,18 @@ def cmd_goal(a):
     old_x = g["position"][0]
     if a.width is not None:
         g["shape"]["size"][0] = a.width
-    if a.x is not None:
-        dx = a.x - old_x
-        g["position"][0] = r2(a.x)
-        if "goalPoint" in g:
-            g["goalPoint"][0] = r2(g["goalPoint"][0] + dx)
+    if a.friction is not None:
+        g["shape"]["friction"] = a.friction
+    dx = a.x - old_x if a.x is not None else 0
+    dy = a.dy or 0
+    if dx or dy:
+        for p in (g["position"], g.get("goalPoint")):
+            if p is not None:
+                p[0], p[1] = r2(p[0] + dx), r2(p[1] + dy)
         for o in stage.get("objects", []):
             if o["name"].startswith("Post") or o.get("look") == "balloon":
                 o["position"][0] = r2(o["position"][0] + dx)
+                o["position"][1] = r2(o["position"][1] + dy)
     if abs(g["position"][0]) + g["shape"]["size"][0] / 2 > SIDE:
         raise SystemExit("the goal would reach past x = %.1f" % SIDE)
     save(stage, a.out or a.stage)
@@ -192,6 +200,8 @@ def main():
     g.add_argument("--stage", required=True)
     g.add_argument("--width", type=float)
     g.add_argument("--x", type=float)
+    g.add_argument("--dy", type=float, help="moves the goal up (negative: down)")
+    g.add_argument("--friction", type=float)
     g.add_argument("--out")
     a = ap.parse_args()
     {"pendulum": cmd_pendulum, "ferry": cmd_ferry, "goal": cmd_goal}[a.cmd](a)

@@ -12,6 +12,7 @@ namespace search {
 
 constexpr float kNaiveGap = 0.06f;   // "all at once": one finger, a few frames apart
 constexpr size_t kKeptUndecided = 5;
+constexpr size_t kBarTries = 12;  // winners played on the iron bar before giving up
 
 struct Scored {
   Plan plan;
@@ -190,20 +191,31 @@ StageReport SearchStage(const std::vector<StageDef>& stages, int index, const Se
     }
   }
 
+  if (best.result.outcome == Outcome::Won && opt.endlessCheck) {
+    // A stage an endless set draws keeps a plan that also rests on the iron bar: the
+    // best winner that does, with its stars, before one that only wins on the goal.
+    std::sort(winners.begin(), winners.end(), [](const Scored& a, const Scored& b) { return Better(a.result, b.result); });
+    TrialOptions e = opt.trial;
+    e.endless = true;
+    rep.endless = 0;
+    for (size_t i = 0; i < winners.size() && i < kBarTries; ++i) {
+      if (winners[i].result.stars < best.result.stars) break;
+      Plan p;
+      for (const StageTap& t : winners[i].result.taps) p.push_back({t.at, -1, t.point});
+      TrialResult r = PlayTrial(stages, index, p, e);
+      if (r.restedOnBar && r.maxSide <= 2.9f) {
+        best = winners[i];
+        rep.endless = 1;
+        break;
+      }
+    }
+  }
   if (best.result.outcome == Outcome::Won) {
     rep.best = best.result.taps;
     rep.stars = best.result.stars;
     rep.water = best.result.water;
     rep.seconds = best.result.seconds;
     rep.maxSide = best.result.maxSide;
-    if (opt.endlessCheck) {
-      Plan p;
-      for (const StageTap& t : rep.best) p.push_back({t.at, -1, t.point});
-      TrialOptions e = opt.trial;
-      e.endless = true;
-      TrialResult r = PlayTrial(stages, index, p, e);
-      rep.endless = r.restedOnBar && r.maxSide <= 2.9f ? 1 : 0;
-    }
   }
   return rep;
 }
