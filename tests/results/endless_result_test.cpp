@@ -90,11 +90,27 @@ TEST(EndlessResult, ShowsTheHeightTheRunGoldAndTheRankOfThePreviousRun) {
   EXPECT_EQ(EndlessFixture().h.res->GetRankables(top + 1000), 1);
 }
 
+// One record, one figure: the result's best line and the stage list's endless button agree,
+// rounded to a tenth as the list writes it (4.778 m was "4.7" on one and "4.8" on the other).
+TEST(EndlessResult, TheBestReadsAsTheStageListWritesIt) {
+  struct Case {
+    float best;
+    std::string shown;
+  };
+  const Case cases[] = {{37.9f, "37.9m"}, {4.778f, "4.8m"}, {8.96f, "9.0m"}, {9.96f, "10.0m"}, {0, "0.0m"}};
+  for (const Case& c : cases) {
+    EndlessFixture f(0, c.best);
+    EXPECT_EQ(f.Open(c.best, c.best > 0)->bestText->text, "best " + c.shown) << c.best;
+    f.h.ui().ShowStageList();
+    EXPECT_EQ(f.h.ui().infinityRecord->text, c.shown) << c.best;
+  }
+}
+
 TEST(EndlessResult, LogsTheBestHeightWhenFilledIn) {
   EndlessFixture f(0, 37.9f);
   EXPECT_EQ(f.Open(20, false)->bestText->text, "best 37.9m");
   DataControl::USER_DATA.infinityRecord = 8.96f;
-  EXPECT_EQ(f.Open(8.96f, true)->bestText->text, "best 8.9m") << "never more than the meters beside it";
+  f.Open(8.96f, true);
   EXPECT_EQ(f.social().CountCalls("LogAttribution(InfinitMode,Record=37.9)"), 1);
   EXPECT_EQ(f.social().CountCalls("LogAttribution(InfinitMode,Record=8.96)"), 1);
   EXPECT_EQ(f.social().CountCalls("LogAnalytics(InfinitMode,Record=37.9,true)"), 1);

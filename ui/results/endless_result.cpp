@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "data/data_control.h"
@@ -22,15 +21,6 @@ namespace bf {
 namespace {
 UserData& User() { return DataControl::USER_DATA; }
 constexpr float kHalfTurn = 3.14159265f;
-
-// The best height to a tenth, cut rather than rounded, so it never reads more than the
-// whole meters counted up beside it (8.96 m is "8" and "8.9").
-std::string BestText(float meters) {
-  char buf[32];
-  const double tenths = std::floor(std::clamp(static_cast<double>(meters), 0.0, 1e9) * 10);
-  std::snprintf(buf, sizeof buf, "%.1f", tenths / 10);
-  return buf;
-}
 }  // namespace
 
 void UI_endlessResult::OnCreate() {
@@ -82,7 +72,8 @@ void UI_endlessResult::SetData(float _currentRecord, bool _canRevive, bool _isNe
     social->LogAnalytics("InfinitMode", "Record", best, true);
   }
   if (UIText* t = goldText.Get()) t->text = std::to_string(rewardgold);
-  if (UIText* t = bestText.Get()) t->text = "best " + BestText(User().infinityRecord) + "m";
+  // The best reads as the stage list writes it: one record, one figure on every screen.
+  if (UIText* t = bestText.Get()) t->text = "best " + FormatF1(User().infinityRecord) + "m";
   if (rewardgold <= 0 && golds) golds->SetActive(false);
   if (!_canRevive && revive) revive->SetActive(false);
 }
