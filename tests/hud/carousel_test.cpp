@@ -187,5 +187,50 @@ TEST(Carousel, ALiftFarFromWhereItWentDownCountsAsADrag) {
   }
 }
 
+// Swipes on pages as far apart as the stage list's (1500 units, so a slow drag must go about
+// half the 1080 px screen to bring the next page nearest): a quick short swipe turns one page
+// either way, a slow one or one held still before lifting settles back, and a long fast drag
+// turns one page, not two. The same through a stage button, which asks the carousel itself.
+TEST(Carousel, AQuickSwipeTurnsThePage) {
+  struct Case {
+    const char* name;
+    float travel;   // pixels, negative to the left
+    int frames;     // frames the finger takes for it
+    int hold;       // frames it then stays still before lifting
+    int expected;   // page centred afterwards, from page 0
+  };
+  const Case cases[] = {
+      {"quick short swipe left", -140, 6, 0, 1},
+      {"quick short swipe right", 140, 6, 0, 4},
+      {"slow drag as far", -140, 60, 0, 0},
+      {"quick swipe, then held still", -140, 6, 12, 0},
+      {"a twitch", -30, 2, 0, 0},
+      {"slow drag past the middle", -600, 120, 0, 1},
+      {"long fast drag", -600, 9, 0, 1},
+  };
+  for (bool viaButton : {false, true})
+    for (const Case& c : cases) {
+      Ring r(5, 1500);
+      if (viaButton) r.slide->gameObject().GetComponent<UIImage>()->raycastTarget = false;
+      r.Frames(2);
+      Input& in = r.scene.GetService<Input>();
+      if (viaButton)
+        r.scene.AddSystem(Phase::Input, [&](float) {
+          if (in.touchCount() == 0) return;
+          if (in.GetTouch(0).phase == TouchPhase::Began) r.slide->OnPointerDownHandle();
+          if (in.GetTouch(0).phase == TouchPhase::Ended) r.slide->OnPointerUpHandle(true);
+        });
+      const float x0 = 540;
+      r.Push(PointerEvent::Down, {x0, 900});
+      for (int f = 1; f <= c.frames; ++f) r.Push(PointerEvent::Move, {x0 + c.travel * f / c.frames, 900});
+      r.Frames(c.hold);
+      r.Push(PointerEvent::Up, {x0 + c.travel, 900});
+      r.Frames(300);
+      const std::string what = std::string(c.name) + (viaButton ? ", on a stage button" : "");
+      EXPECT_EQ(r.focused.back(), c.expected) << what;
+      EXPECT_NEAR(r.X(c.expected), 0, 1) << what;
+    }
+}
+
 }  // namespace
 }  // namespace bf

@@ -42,6 +42,7 @@ void UI_circularSlide::UpdateCircularPosition() {
     }
   }
   if (nearest < 0) return;
+  nearestPage = nearest;
   if (!isForcedMove) closeToCenter = objects[nearest];
   if (OnPageFocused) OnPageFocused(nearest);
 }
@@ -55,6 +56,7 @@ void UI_circularSlide::Update() {
   UpdateCircularPosition();
   if (isTouchDown) {
     const Vec2 p = FirstTouch();
+    Remember(p.x);
     relatedPosition = targetRelatedPositionWhenTouchStarts + (p.x - touch_start.x) * touchDeltaMagnify;
     if ((p - touch_start).LengthSquared() > minDragThreshold) isDragging = true;
   } else if (RectTransform* target = closeToCenter.Get()) {
@@ -67,6 +69,29 @@ void UI_circularSlide::OnPointerDownHandle() {
   touch_start = FirstTouch();
   isForcedMove = false;
   targetRelatedPositionWhenTouchStarts = relatedPosition;
+  pageAtTouch = nearestPage;
+  trail_.clear();
+  Remember(touch_start.x);
+}
+
+void UI_circularSlide::Remember(float x) {
+  const double now = scene().time.unscaledTime;
+  // Only the last moments tell how fast the finger left; older ones are let go.
+  while (trail_.size() > 1 && now - trail_[1].time >= kFlickWindow) trail_.erase(trail_.begin());
+  trail_.push_back({now, x});
+}
+
+// +1 (the next page) for a quick swipe to the left, -1 to the right, 0 for no swipe.
+int UI_circularSlide::FlickDirection(float liftX) const {
+  const int width = scene().GetService<RenderService>().screenWidth();
+  if (trail_.empty() || width <= 0) return 0;
+  const double now = scene().time.unscaledTime;
+  const Sample& from = trail_.front();
+  const float seconds = static_cast<float>(std::max(now - from.time, 1.0 / 120));
+  const float speed = (liftX - from.x) / seconds / static_cast<float>(width);
+  const float travel = (liftX - touch_start.x) / static_cast<float>(width);
+  if (std::fabs(speed) < kFlickSpeed || std::fabs(travel) < kFlickTravel || (speed < 0) != (travel < 0)) return 0;
+  return travel < 0 ? 1 : -1;
 }
 
 bool UI_circularSlide::OnPointerUpHandle(bool _isCallFromOther) {
@@ -83,6 +108,9 @@ bool UI_circularSlide::OnPointerUpHandle(bool _isCallFromOther) {
   // A finger whose last move came in the frame it lifted has still dragged: the lift point
   // counts, so a quick flick over a stage button never starts the stage.
   const bool wasDragging = isDragging || (isTouchDown && travel > minDragThreshold);
+  // A quick swipe turns one page, unless the drag has already brought another to the centre.
+  if (wasDragging && pageAtTouch >= 0 && nearestPage == pageAtTouch)
+    if (const int dir = FlickDirection(p.x)) ForceMove(dir);
   isDragging = false;
   isTouchDown = false;
   return wasDragging;

@@ -1,6 +1,6 @@
 // The chapter carousel: pages side by side on a ring that wraps around, dragged with the
 // first finger, easing onto the page nearest the centre, stepped by taps near the screen
-// edges. The stage list and the collection's grade pages both use it.
+// edges and by a quick swipe. The stage list and the collection's grade pages both use it.
 #pragma once
 #include <functional>
 #include <vector>
@@ -27,6 +27,12 @@ class UI_circularSlide : public Copyable<UI_circularSlide>, public PointerDownHa
   static constexpr float kEaseRate = 0.1f;
   // Taps this close to a screen edge (share of the width) step one page.
   static constexpr float kEdgeTap = 0.2f;
+  // A swipe turns the page it started on when the finger was still this fast as it lifted
+  // (screen widths a second, over the last kFlickWindow seconds) and had gone this far
+  // (share of the width); a slower drag settles on the nearest page.
+  static constexpr float kFlickSpeed = 0.8f;
+  static constexpr float kFlickTravel = 0.05f;
+  static constexpr float kFlickWindow = 0.1f;
 
   void SetupChapters();
   void UpdateCircularPosition();
@@ -52,7 +58,13 @@ class UI_circularSlide : public Copyable<UI_circularSlide>, public PointerDownHa
   float rightend() const { return rightendByCount; }
 
  private:
+  struct Sample {
+    double time;
+    float x;
+  };
   Vec2 FirstTouch() const;
+  void Remember(float x);
+  int FlickDirection(float liftX) const;
 
   std::vector<Ref<RectTransform>> objects;
   float leftendByCount = 0, rightendByCount = 0;
@@ -62,6 +74,9 @@ class UI_circularSlide : public Copyable<UI_circularSlide>, public PointerDownHa
   Ref<RectTransform> closeToCenter;
   bool isForcedMove = false;
   bool isDragging = false;
+  int nearestPage = -1;          // as of the last placement
+  int pageAtTouch = -1;          // the page nearest the centre when the finger went down
+  std::vector<Sample> trail_;    // where the finger was, frame by frame, while it is down
 };
 
 }  // namespace bf
