@@ -159,6 +159,40 @@ TEST(Settings, TheConsentSwitchChangesTheAdsAndTheFile) {
   EXPECT_EQ(ui.consentToggle->gameObject().transform.localScale.x, 0);
 }
 
+// The consent switch's label lies over the top row of stage buttons: while the options are
+// out the list is shaded behind them, and a tap there folds the options instead of starting
+// the stage under the label; folded, the same tap starts it.
+TEST(Settings, TheOptionsShadeTheListAndATapOnItFoldsThem) {
+  HudScene h(20, 1080, 1920, [](UserData& u) {
+    for (int s = 0; s < 20; ++s) u.AddProgress(s, 1);
+    u.lastTryStage = 0;
+  });
+  h.Frames(1);
+  UIControl& ui = h.ui();
+  ui.NextGame();
+  h.Seconds(0.5f);
+  ui.ShowOption();
+  h.Seconds(0.4f);
+  const Vec2 at = HudScene::CentreOf(ui.consentLabel->gameObject());
+  int under = -1;
+  for (const auto& b : h.list().buttons()) {
+    auto c = b->gameObject().GetComponent<RectTransform>()->WorldCorners();
+    if (at.x >= c[0].x && at.x <= c[2].x && at.y >= c[0].y && at.y <= c[2].y) under = b->stageIndex();
+  }
+  ASSERT_GT(under, 0) << "the label lies over a stage button";
+  EXPECT_GT(ui.optionsShade->color.a, 0.5f);
+  h.Tap(at);
+  h.Seconds(0.4f);
+  EXPECT_FALSE(ui.optionsShown());
+  EXPECT_EQ(ui.consentToggle->gameObject().transform.localScale.x, 0);
+  EXPECT_TRUE(ui.stageList->activeInHierarchy()) << "no stage started";
+  EXPECT_EQ(DataControl::USER_DATA.lastTryStage, 0);
+  EXPECT_EQ(ui.optionsShade->color.a, 0);
+  h.Tap(at);
+  EXPECT_FALSE(ui.stageList->activeInHierarchy());
+  EXPECT_EQ(DataControl::USER_DATA.lastTryStage, under);
+}
+
 TEST(Settings, VibrationsNeedTheSettingAndHaptics) {
   HudScene h(3);
   h.Frames(1);

@@ -271,6 +271,14 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
               "video", hc::kGreenTop, hc::kGreenBottom, [listRef] {
                 if (listRef) listRef->Get100Gold();
               });
+  // While the options are out the list dims behind them, so their labels read over it and
+  // not among the stage buttons; a tap on it folds them back instead of starting a stage.
+  GameObject* shadeObj = Stretch(screen, "OptionsShade");
+  UIImage* shade = shadeObj->AddComponent<UIImage>();
+  shade->color = hc::kShade.WithAlpha(0);
+  shade->raycastTarget = false;
+  shadeObj->AddComponent<Button>()->AddListener([] { UIControl::_instance->HideOption(); });
+  ui->optionsShade = shade;
   GameObject* options = Box(screen, "ListOptions", kTopRight, {-110, -110}, {0, 0});
   options->transform.localScale = {1.45f, 1.45f};
   UIImage* soundIcon = nullptr;
@@ -285,15 +293,18 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
   ui->consentToggle = consent;
   ui->consentIcon = consentIcon;
   // What the switch is, to its left: a shield alone says little.
-  RoundedImage* tag = Panel(&consent->gameObject(), "Tag", kLeft, {-150, 0}, {276, 44}, hc::kPanel, hc::kPanel, 22);
+  // White like the switches, so it reads as one of them over the shaded list.
+  RoundedImage* tag = Panel(&consent->gameObject(), "Tag", kLeft, {-150, 0}, {276, 44}, Color::White(), kWhiteShade, 22);
+  tag->shadow = Color::Bytes(10, 20, 50, 60);
+  tag->shadowOffset = {0, -4};
   tag->raycastTarget = false;
   tag->gameObject().AddComponent<AlphaFollow>()->source = consent;
-  UIText* label = Text(&tag->gameObject(), "Label", kCenter, {0, 0}, {256, 40}, "personal ads: off", 24);
+  UIText* label = Text(&tag->gameObject(), "Label", kCenter, {0, 0}, {256, 40}, "personal ads: off", 24, hc::kInk);
   label->gameObject().AddComponent<AlphaFollow>()->source = consent;
   label->gameObject().AddComponent<FitText>();
   ui->consentLabel = label;
-  RoundButton(screen, "Options", kTopRight, {-110, -110}, kRoundButton, "gear", hc::kBlueTop, hc::kBlueBottom,
-              [] { UIControl::_instance->ShowOption(); });
+  RoundedImage* gear = RoundButton(screen, "Options", kTopRight, {-110, -110}, kRoundButton, "gear", hc::kBlueTop,
+                                   hc::kBlueBottom, [] { UIControl::_instance->ShowOption(); });
 
   // Bottom: collection, endless mode, gift box.
   const float y = 200;
@@ -324,6 +335,8 @@ void BuildStageList(GameObject* screen, UIControl* ui, Hud& out) {
   ui->infinityRecord = record;
   UIImage* lock = ImageBox(e, "Lock", kCenter, {-190, 14}, {78, 78}, hudart::Picture("lock", 96, 96), hc::kInk);
   ui->locker = &lock->gameObject();
+  // The shade and the options over everything else of the list, the bottom row too.
+  for (GameObject* o : {shadeObj, options, &gear->gameObject()}) o->SetSiblingIndex(screen->childCount());
 }
 
 // ---- start overlay ------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "services/social_control.h"
 #include "ui/hud/ui_control.h"
 #include "ui/hud/stage_list.h"
+#include "ui/kit/art.h"
 #include "ui/results/endless_result.h"
 #include "ui/results/stage_clear.h"
 
@@ -84,6 +85,7 @@ void UIControl::ShowOption() {
   const bool unfolding = !isShown2;
   Unfold(isShown2, ingameToggles2, ingamePos2, &UIControl::HideOption);
   if (unfolding && consentToggle) Unfold({consentToggle}, {kConsentY});
+  ShadeList(isShown2);
 }
 
 void UIControl::HideOption() {
@@ -91,6 +93,15 @@ void UIControl::HideOption() {
   isShown2 = false;
   Fold(ingameToggles2, kFoldedY2);
   if (consentToggle) Fold({consentToggle}, kFoldedY2);
+  ShadeList(false);
+}
+
+void UIControl::ShadeList(bool on) {
+  UIImage* shade = optionsShade.Get();
+  if (!shade) return;
+  KillTweens(shade);
+  shade->raycastTarget = on;
+  TweenColor(shade, hudcolor::kShade.WithAlpha(on ? hudcolor::kShade.a : 0), kFoldTime);
 }
 
 void UIControl::ShowOptionIngame() {

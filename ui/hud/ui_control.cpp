@@ -124,7 +124,7 @@ void UIControl::OnDestroy() {
 
 void UIControl::RemapRefs(const RefRemap& m) {
   for (Ref<UIImage>* r : {&particlesGauge, &minWaterGauge, &keyWaterPoint, &infButton, &infTitle, &consentToggle,
-                          &consentIcon})
+                          &consentIcon, &optionsShade})
     r->Remap(m);
   consentLabel.Remap(m);
   for (Ref<UIText>* r : {&particleLeft, &stageName, &stageNumber, &goldIngameText, &gravity, &infinityRecord})

@@ -90,6 +90,8 @@ class UIControl : public Copyable<UIControl> {
   Ref<UIText> consentLabel;
   Sprite consentOnSprite, consentOffSprite;
   static constexpr float kConsentY = -295;
+  // Dims the stage list while its options are out, and folds them when tapped.
+  Ref<UIImage> optionsShade;
 
   // The platform's version text; "9.9.9" is the developer build that owns everything.
   std::string appVersion;
@@ -206,6 +208,7 @@ class UIControl : public Copyable<UIControl> {
   void Unfold(bool& shown, const std::vector<Ref<UIImage>>& group, const std::vector<float>& pos,
               void (UIControl::*hide)());
   void Fold(const std::vector<Ref<UIImage>>& group, float y);
+  void ShadeList(bool on);
   GameObject* OpenPopup(const Template& t);
 
   Vec2 particleGaugeInitsize;
