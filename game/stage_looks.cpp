@@ -172,6 +172,14 @@ void StageLookRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   else if (look != StageLook::Unbreakable && look != StageLook::Goal && boxy) Rivets(k, b);
 }
 
+bool StageLookRenderer::HashFrame(DrawHash& hash, bool skipHidden) {
+  hash.Add(look);
+  hash.Add(breakable);
+  hash.Add(floats);
+  hash.Add(rises);
+  return ShapeRenderer::HashFrame(hash, skipHidden);
+}
+
 StageLookRenderer* AddStageLook(GameObject& go, StageLook look, bool breakable) {
   auto* r = go.AddComponent<StageLookRenderer>();
   const StageStyle& style = StyleOf(look);

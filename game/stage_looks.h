@@ -28,6 +28,7 @@ class StageLookRenderer : public Copyable<StageLookRenderer, ShapeRenderer> {
   bool floats = false;    // it glides between way points: wings, whatever its look
   bool rises = false;     // anti-gravity: arrows up, whatever its look
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  bool HashFrame(DrawHash& hash, bool skipHidden) override;
 };
 
 // Adds the renderer for a piece of this look (shape still to be set).

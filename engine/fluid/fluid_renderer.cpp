@@ -52,6 +52,20 @@ void FluidParticleRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   DrawParticleDots(canvas.image(), worldToPixel, pts, r, color);
 }
 
+bool FluidParticleRenderer::HashFrame(DrawHash& hash, bool) {
+  hash.Add(showDots);
+  if (!showDots) return true;
+  std::vector<Vec2> pts;
+  Collect(pts);
+  hash.Add(pts);
+  hash.Add(color);
+  float r = dotRadius;
+  if (r <= 0)
+    if (FluidWorld* w = scene().FindService<FluidWorld>()) r = w->solver().settings().radius;
+  hash.Add(r);
+  return true;
+}
+
 FluidRenderer::FluidRenderer(const FluidRenderer& o)
     : Copyable<FluidRenderer>(o),
       Drawable(o),
@@ -81,6 +95,15 @@ void FluidRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   LiquidLook l = look;
   l.color = color;
   DrawLiquidSurface(canvas.image(), worldToPixel, Gather(), l, scratch_);
+}
+
+bool FluidRenderer::HashFrame(DrawHash& hash, bool) {
+  LiquidLook l = look;
+  l.color = color;
+  static_assert(sizeof(LiquidLook) == sizeof(Color) + 9 * sizeof(float), "every field of the look is hashed");
+  hash.Add(l);
+  hash.Add(Gather());
+  return true;
 }
 
 }  // namespace bf

@@ -26,6 +26,7 @@ class FluidParticleRenderer : public Copyable<FluidParticleRenderer>, public Dra
   void RemapRefs(const RefRemap& m) override { emitter.Remap(m); }
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  bool HashFrame(DrawHash& hash, bool) override;
   int SortOrder() const override { return sortingOrder; }
   // Emitted particles of its emitter (appended).
   void Collect(std::vector<Vec2>& out) const;
@@ -53,6 +54,8 @@ class FluidRenderer : public Copyable<FluidRenderer>, public Drawable {
   void RemapRefs(const RefRemap& m) override;
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  // Liquid at rest keeps its look: its particles do not move.
+  bool HashFrame(DrawHash& hash, bool) override;
   int SortOrder() const override { return sortingOrder; }
   // The world positions it would draw this frame.
   const std::vector<Vec2>& Gather();

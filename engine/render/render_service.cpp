@@ -47,6 +47,7 @@ void RenderService::RemoveCamera(Camera* c) {
 void RenderService::Render(Canvas& canvas) {
   if (canvas.width() <= 0 || canvas.height() <= 0) return;
   SetScreenSize(canvas.width(), canvas.height());
+  ++renders_;
   while (canvas.clipDepth() > 0) canvas.PopClip();
   Camera* cam = camera_;
   Affine2 worldToPixel = cam ? cam->WorldToPixel(canvas.width(), canvas.height()) : Affine2{};
@@ -68,19 +69,51 @@ void RenderService::Render(Canvas& canvas) {
     if (it == drawing_.end() || (it->space == DrawSpace::World && !cam)) cover_ = nullptr;
     else first = static_cast<size_t>(it - drawing_.begin());
   }
-  unchanged_ = skipUnchanged && SameAsLastFrame(canvas, first, cam, worldToPixel);
+  const bool hashed = skipUnchanged || keepLayer;
+  uint64_t whole = 0;
+  const bool known = hashed && HashLooks(canvas, first, cam, worldToPixel, whole);
+  unchanged_ = false;
+  if (skipUnchanged) {
+    unchanged_ = known && haveLook_ && whole == lastLook_;
+    haveLook_ = known;
+    lastLook_ = whole;
+  }
+  partsKept_ = 0;
   if (unchanged_) {
     drawing_.clear();
+    if (keepLayer) lastLooks_.swap(looks_);
     return;
   }
+  int from = 0, keepAfter = -1;
+  if (keepLayer) {
+    const int n = static_cast<int>(looks_.size());
+    if (layer_ && layer_->parts <= n && looks_[static_cast<size_t>(layer_->parts - 1)] == layer_->look &&
+        layer_->pixels.width == canvas.width() && layer_->pixels.height == canvas.height())
+      from = layer_->parts;
+    // Parts that look as they did last frame are likely to stay: keep them once they are more
+    // than the layer holds (a single part is as cheap to draw as the layer is to copy).
+    int same = 0;
+    while (same < n && same < static_cast<int>(lastLooks_.size()) && looks_[static_cast<size_t>(same)] == lastLooks_[static_cast<size_t>(same)])
+      ++same;
+    if (same > from && same >= 2) keepAfter = same - 1;
+  }
   rendering_ = true;
-  if (!cover_) canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
-  DrawFrom(canvas, first, cam, worldToPixel);
+  if (from > 0) {
+    std::copy(layer_->pixels.pixels.begin(), layer_->pixels.pixels.end(), canvas.image().pixels.begin());
+    partsKept_ = from;
+  } else if (!cover_) {
+    canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
+  }
+  DrawFrom(canvas, first, cam, worldToPixel, from, keepAfter);
   rendering_ = false;
   drawing_.clear();
+  if (keepLayer) lastLooks_.swap(looks_);
 }
 
-bool RenderService::SameAsLastFrame(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel) {
+bool RenderService::HashLooks(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel,
+                              uint64_t& whole) {
+  looks_.clear();
+  partsOf_.assign(drawing_.size(), 0);
   DrawHash h;
   h.Add(canvas.image().pixels.data());
   h.Add(canvas.width());
@@ -88,28 +121,62 @@ bool RenderService::SameAsLastFrame(const Canvas& canvas, size_t first, Camera* 
   h.Add(cover_);
   if (!cover_) h.Add(cam ? cam->backgroundColor : fallbackBackground);
   h.Add(worldToPixel);
-  bool known = true;
-  for (size_t i = first; i < drawing_.size() && known; ++i) {
+  for (size_t i = first; i < drawing_.size(); ++i) {
     const Entry& e = drawing_[i];
     if (e.space == DrawSpace::World && !cam) continue;
     h.Add(e.d);
-    known = e.d->HashFrame(h, e.d == cover_);
+    const size_t before = looks_.size();
+    hashing_ = true;
+    const bool told = e.d->HashParts(h, e.d == cover_, looks_);
+    hashing_ = false;
+    if (!told) {
+      partsOf_[i] = -1;  // how many it has is not known: every part from here on is its
+      return false;
+    }
+    partsOf_[i] = static_cast<int>(looks_.size() - before);
   }
-  const bool same = known && haveLook_ && h.value == lastLook_;
-  haveLook_ = known;
-  lastLook_ = h.value;
-  return same;
+  whole = h.value;
+  return true;
 }
 
-void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel) {
+void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel, int from,
+                             int keepAfter) {
   const Drawable* skippedTo = cover_;
   const Drawable* covered = nullptr;
+  auto keep = [&, this] {
+    if (!layer_) layer_ = std::make_unique<Layer>();
+    layer_->pixels = canvas.image();
+    layer_->parts = keepAfter + 1;
+    layer_->look = looks_[static_cast<size_t>(keepAfter)];
+    layer_->cover = covered;
+  };
+  const bool partsKnown = from > 0 || keepAfter >= 0;
+  int part = 0;  // parts before this entry
   for (size_t i = first; i < drawing_.size(); ++i) {
     const Entry& e = drawing_[i];
+    const int parts = !partsKnown ? 1 : partsOf_[i] < 0 ? 1 << 30 : partsOf_[i];
+    const int at = part;
+    part += parts;
     if (!e.d) continue;
     if (e.space == DrawSpace::World && !cam) continue;
+    if (at + parts <= from) {  // the layer holds it
+      if (e.d == layer_->cover) covered = e.d;
+      continue;
+    }
     e.d->SetSkipHidden(e.d == skippedTo);
-    e.d->Draw(canvas, e.space == DrawSpace::World ? worldToPixel : Affine2{});
+    const Affine2& m = e.space == DrawSpace::World ? worldToPixel : Affine2{};
+    const bool keepsHere = keepAfter >= at && keepAfter < at + parts;
+    if (parts > 1 && (from > at || keepsHere)) {
+      PartDraw p;
+      p.from = std::max(0, from - at);
+      if (keepsHere) {
+        p.keepAfter = keepAfter - at;
+        p.keep = keep;
+      }
+      e.d->DrawParts(canvas, m, p);
+    } else {
+      e.d->Draw(canvas, m);
+    }
     // A drawer that forgot to pop its clip must not cut the ones after it.
     while (canvas.clipDepth() > 0) canvas.PopClip();
     const bool covers = e.d->CoveredCanvas();
@@ -117,10 +184,12 @@ void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Af
       // It no longer covers: what was left out shows. The whole frame again, from the clear.
       cover_ = nullptr;
       canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
+      partsKept_ = 0;
       DrawFrom(canvas, 0, cam, worldToPixel);
       return;
     }
     if (covers) covered = e.d;
+    if (keepsHere && parts == 1) keep();
   }
   cover_ = covered;
 }

@@ -1,6 +1,8 @@
 // The scene's drawing server: world drawables through the camera, then screen drawables.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,18 @@ struct DrawHash {
     Add(s.size());
     Add(s.data(), s.size());
   }
+  template <class T>
+  void Add(const std::vector<T>& v) {
+    Add(v.size());
+    Add(v.data(), v.size() * sizeof(T));
+  }
+};
+
+// How a drawable of several parts is drawn this frame beneath and above the kept layer.
+struct PartDraw {
+  int from = 0;                  // parts before it are on the canvas already (the layer)
+  int keepAfter = -1;            // once this part is drawn, `keep` takes the canvas as the layer
+  std::function<void()> keep;
 };
 
 // Implemented by components that draw (sprites, lines, world texts, liquid, UI canvases).
@@ -50,6 +64,20 @@ class Drawable {
   // Folds everything its next Draw (with skipHidden as given) would depend on into hash;
   // false when it cannot tell, and then every frame is drawn. Default: cannot tell.
   virtual bool HashFrame(DrawHash&, bool /*skipHidden*/) { return false; }
+  // The same, part by part in drawing order (a UI canvas: each graphic): the hash after each
+  // part is appended to `after`; stops at the first part that cannot tell (false). Default:
+  // one part.
+  virtual bool HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) {
+    if (!HashFrame(hash, skipHidden)) return false;
+    after.push_back(hash.value);
+    return true;
+  }
+  // Draw with parts before `parts.from` left out and the layer taken after `parts.keepAfter`.
+  // Only called with from > 0 or keepAfter inside it for a drawable of more than one part.
+  virtual void DrawParts(Canvas& canvas, const Affine2& worldToPixel, const PartDraw& parts) {
+    Draw(canvas, worldToPixel);
+    if (parts.keepAfter == 0 && parts.keep) parts.keep();
+  }
 };
 
 class RenderService : public Service {
@@ -77,6 +105,16 @@ class RenderService : public Service {
   bool skipUnchanged = false;
   // Whether the last Render left the canvas as it was.
   bool lastUnchanged() const { return unchanged_; }
+  // Keeps the frame up to the last part that looked the same as the frame before (the world
+  // and screens beneath a result card) and copies it instead of drawing it again while
+  // those parts keep their look. Off: every part is drawn every frame.
+  bool keepLayer = true;
+  // Parts the last Render copied from the kept layer instead of drawing (0: none).
+  int lastPartsKept() const { return partsKept_; }
+  // Counts Render calls (from 1 during the first).
+  uint64_t renderNumber() const { return renders_; }
+  // The render whose looks are being hashed now (0: none is).
+  uint64_t hashingRender() const { return hashing_ ? renders_ : 0; }
   // Without a camera the frame clears to this.
   Color fallbackBackground = Color::Black();
   // Size of the last frame drawn (the window or screenshot size), for screen fitting.
@@ -102,8 +140,24 @@ class RenderService : public Service {
   bool unchanged_ = false;
   bool haveLook_ = false;
   uint64_t lastLook_ = 0;
-  bool SameAsLastFrame(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel);
-  void DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel);
+  // The kept layer: the canvas after `part` parts of the frame whose hash was `look`.
+  struct Layer {
+    Image pixels;
+    int parts = 0;
+    uint64_t look = 0;
+    const Drawable* cover = nullptr;  // what covered the canvas within those parts
+  };
+  std::unique_ptr<Layer> layer_;
+  std::vector<uint64_t> looks_, lastLooks_;  // the hash after each part, this and last frame
+  std::vector<int> partsOf_;                 // parts of each entry from `first`
+  int partsKept_ = 0;
+  uint64_t renders_ = 0;
+  bool hashing_ = false;
+  // Hashes the frame part by part into looks_ (whole: all of it); false when some part
+  // cannot tell.
+  bool HashLooks(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel, uint64_t& whole);
+  void DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel, int from = 0,
+                int keepAfter = -1);
 };
 
 }  // namespace bf

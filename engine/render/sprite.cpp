@@ -140,6 +140,17 @@ void LineRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   canvas.StrokePolyline(pts, widths, color, loop);
 }
 
+bool LineRenderer::HashFrame(DrawHash& hash, bool) {
+  hash.Add(positions);
+  hash.Add(useWorldSpace);
+  if (!useWorldSpace) hash.Add(gameObject().transform.WorldMatrix());
+  hash.Add(startWidth);
+  hash.Add(endWidth);
+  hash.Add(color);
+  hash.Add(loop);
+  return true;
+}
+
 // --- TextMesh -------------------------------------------------------------
 
 float TextMesh::lineHeightWorld() const {
@@ -161,6 +172,18 @@ void TextMesh::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   float w = static_cast<float>(t.image->width), h = static_cast<float>(t.image->height);
   Affine2 local{{k, 0}, {0, -k}, {-f.x * w * k, f.y * h * k}};
   canvas.DrawImage(*t.image, SnapToPixels(m * local), color);
+}
+
+bool TextMesh::HashFrame(DrawHash& hash, bool) {
+  hash.Add(text);
+  hash.Add(color);
+  hash.Add(characterSize);
+  hash.Add(fontSize);
+  hash.Add(fontStyle);
+  hash.Add(anchor);
+  hash.Add(alignment);
+  hash.Add(gameObject().transform.WorldMatrix());
+  return true;
 }
 
 // --- ShapeRenderer --------------------------------------------------------
@@ -207,6 +230,20 @@ void ShapeRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
     float w = outlineWidth * MapScale(worldToPixel);
     for (const auto& p : paths) canvas.StrokePolyline(p, w, line, true);
   }
+}
+
+bool ShapeRenderer::HashFrame(DrawHash& hash, bool) {
+  hash.Add(kind);
+  hash.Add(polygons.size());
+  for (const auto& p : polygons) hash.Add(p);
+  hash.Add(center);
+  hash.Add(radius);
+  hash.Add(fillColor);
+  hash.Add(outlineColor);
+  hash.Add(outlineWidth);
+  hash.Add(color);
+  hash.Add(gameObject().transform.WorldMatrix());
+  return true;
 }
 
 }  // namespace bf

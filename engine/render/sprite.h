@@ -85,6 +85,7 @@ class LineRenderer : public Copyable<LineRenderer, Renderer> {
   void SetWidth(float w) { startWidth = endWidth = w; }
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  bool HashFrame(DrawHash& hash, bool) override;
 };
 
 // Text placed in the world, set at an em of characterSize * fontSize / 10 world units
@@ -102,6 +103,7 @@ class TextMesh : public Copyable<TextMesh, Renderer> {
 
   float lineHeightWorld() const;  // the em in world units
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  bool HashFrame(DrawHash& hash, bool) override;
 };
 
 // A filled outline in local coordinates (stage obstacles drawn from their collider shapes).
@@ -121,6 +123,7 @@ class ShapeRenderer : public Copyable<ShapeRenderer, Renderer> {
   void AddPolygon(std::vector<Vec2> points);
   void SetCircle(Vec2 c, float r);
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  bool HashFrame(DrawHash& hash, bool) override;
 };
 
 // Colour product used by every tinted draw (component-wise, alpha too).

@@ -56,6 +56,8 @@ class ParticleBurst : public Copyable<ParticleBurst, UIGraphic>, public Drawable
   bool HashLook(DrawHash&) const override { return particles_.empty(); }
   // World drawing (only when not under a canvas).
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  // Under a canvas it draws with the canvas; in the world only flying bits change.
+  bool HashFrame(DrawHash&, bool) override { return !inWorld_ || particles_.empty(); }
   int SortOrder() const override { return sortingOrder; }
 
  private:

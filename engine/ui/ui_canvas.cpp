@@ -135,12 +135,13 @@ struct LaterPictures final : RowCover {
     int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;  // the clip it is drawn in, a pixel inside to be safe
   };
   std::vector<Shown> shown;
-  int after = 0;  // only pictures drawn after this graphic count
+  int after = 0;           // only pictures drawn after this graphic count...
+  int upTo = 1 << 30;      // ...up to this one (what a kept layer is taken after)
 
   // As BlitPicture copies a row: its opaque stretch, cut to the clip.
   void Covered(int y, std::vector<std::pair<int, int>>& runs) const override {
     for (const Shown& s : shown) {
-      if (s.ordinal <= after || y < s.cy0 || y >= s.cy1 || y < s.y || y >= s.y + s.picture->image.height) continue;
+      if (s.ordinal <= after || s.ordinal > upTo || y < s.cy0 || y >= s.cy1 || y < s.y || y >= s.y + s.picture->image.height) continue;
       const Picture::Row& r = s.picture->rows[static_cast<size_t>(y - s.y)];
       const int a = std::max(s.cx0, s.x + r.x0), b = std::min(s.cx1, s.x + r.x1);
       if (b <= a) continue;
@@ -197,8 +198,11 @@ void UICanvas::Layout() {
   SyncTree(gameObject(), top ? top->parentRect() : Rect{});
 }
 
-void UICanvas::Draw(Canvas& canvas, const Affine2&) {
-  Layout();
+void UICanvas::Draw(Canvas& canvas, const Affine2& worldToPixel) { DrawParts(canvas, worldToPixel, PartDraw{}); }
+
+void UICanvas::DrawParts(Canvas& canvas, const Affine2&, const PartDraw& parts) {
+  if (laidOutIn_ == 0 || laidOutIn_ != scene().GetService<RenderService>().renderNumber()) Layout();
+  laidOutIn_ = 0;
   const float H = static_cast<float>(canvas.height());
   // Screen pixels (y up) to canvas pixels (y down).
   const Affine2 flip{{1, 0}, {0, -1}, {0, H}};
@@ -206,8 +210,9 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
   // whether one still covers it from there on.
   const int skipTo = skipHidden_ ? coverOrdinal_ : -1;
   int ordinal = 0;
-  coverOrdinal_ = -1;
-  covered_ = false;
+  // What covered the canvas within the kept layer still does.
+  coverOrdinal_ = parts.from > 0 ? layerCover_ : -1;
+  covered_ = coverOrdinal_ >= 0;
   LaterPictures later;
   bool lookedAhead = false;
   // Every graphic of the frame, in drawing order, that will copy an opaque kept picture.
@@ -255,20 +260,27 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
         for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
           if (!g->enabled()) continue;
           const int at = ordinal++;
-          if (at < skipTo) continue;
-          bool covers = false;
-          if (!DrawKept(canvas, *g, ctx, covers)) {
-            ctx.later = nullptr;
-            if (g->FillsUnderLater(ctx, canvas.width(), canvas.height())) {
-              if (!lookedAhead) lookAhead();
-              later.after = at;
-              ctx.later = &later;
+          if (at >= skipTo && at >= parts.from) {
+            bool covers = false;
+            if (!DrawKept(canvas, *g, ctx, covers)) {
+              ctx.later = nullptr;
+              if (g->FillsUnderLater(ctx, canvas.width(), canvas.height())) {
+                if (!lookedAhead) lookAhead();
+                later.after = at;
+                // A dim kept in the layer outlives the pictures drawn over it after the layer.
+                later.upTo = parts.keepAfter >= at ? parts.keepAfter : 1 << 30;
+                ctx.later = &later;
+              }
+              g->DrawUI(canvas, ctx);
             }
-            g->DrawUI(canvas, ctx);
+            if (covers) {
+              coverOrdinal_ = at;
+              covered_ = true;
+            }
           }
-          if (covers) {
-            coverOrdinal_ = at;
-            covered_ = true;
+          if (at == parts.keepAfter && parts.keep) {
+            layerCover_ = coverOrdinal_;
+            parts.keep();
           }
         }
       },
@@ -278,7 +290,14 @@ void UICanvas::Draw(Canvas& canvas, const Affine2&) {
 }
 
 bool UICanvas::HashFrame(DrawHash& hash, bool skipHidden) {
+  static thread_local std::vector<uint64_t> after;
+  after.clear();
+  return HashParts(hash, skipHidden, after);
+}
+
+bool UICanvas::HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) {
   Layout();
+  laidOutIn_ = scene().GetService<RenderService>().hashingRender();
   const int skipTo = skipHidden ? coverOrdinal_ : -1;
   int ordinal = 0;
   bool known = true;
@@ -291,17 +310,20 @@ bool UICanvas::HashFrame(DrawHash& hash, bool skipHidden) {
         UIDrawContext ctx;
         ctx.alpha = st.alpha;
         for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
-          if (!g->enabled() || ordinal++ < skipTo) continue;
-          const char* kind = typeid(*g).name();
-          hash.Add(kind);
-          hash.Add(o.transform.WorldMatrix());
-          hash.Add(g->DrawColor(ctx));
-          hash.Add(st.clipped);
-          if (st.clipped) hash.Add(st.clip);
-          if (!g->HashLook(hash)) {
-            known = false;
-            return;
+          if (!g->enabled()) continue;
+          if (ordinal++ >= skipTo) {
+            const char* kind = typeid(*g).name();
+            hash.Add(kind);
+            hash.Add(o.transform.WorldMatrix());
+            hash.Add(g->DrawColor(ctx));
+            hash.Add(st.clipped);
+            if (st.clipped) hash.Add(st.clip);
+            if (!g->HashLook(hash)) {
+              known = false;
+              return;
+            }
           }
+          after.push_back(hash.value);
         }
       },
       [](GameObject&, bool) {});

@@ -40,6 +40,9 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   void OnDisable() override;
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
+  // Its parts are its graphics in drawing order.
+  void DrawParts(Canvas& canvas, const Affine2& worldToPixel, const PartDraw& parts) override;
+  bool HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) override;
   int SortOrder() const override { return sortOrder; }
   bool CoveredCanvas() const override { return covered_; }
   bool HashFrame(DrawHash& hash, bool skipHidden) override;
@@ -67,6 +70,8 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   int coverOrdinal_ = -1;
   bool skipHidden_ = false;
   bool covered_ = false;
+  int layerCover_ = -1;     // coverOrdinal_ when the kept layer was taken within this canvas
+  uint64_t laidOutIn_ = 0;  // the render that hashed it: the layout is fresh for its drawing
 };
 
 // The canvas an element belongs to (the nearest one above it), or nullptr.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -341,6 +342,80 @@ TEST(TextMesh, DrawsWhenTheFontIsThere) {
   r = w.Drawn();
   EXPECT_GE(r.x, 50);
   EXPECT_GE(r.y, 50);
+}
+
+// A spark that moves every frame and cannot tell its look: what lies beneath it is kept.
+struct Spark : Copyable<Spark, Renderer> {
+  int x = 0;
+  void Draw(Canvas& canvas, const Affine2&) override {
+    canvas.FillRect({static_cast<float>(x % 90), 5, 4, 4}, Color{1, 1, 1, 1});
+    ++x;
+  }
+};
+
+TEST(RenderService, AKeptLayerBeneathWhatMovesIsNeverStale) {
+  World w;
+  RenderService& rs = w.scene.GetService<RenderService>();
+  auto tex = std::make_shared<Image>(MakeImage(20, 10, PackPremultiplied(Color::Bytes(200, 40, 40))));
+  GameObject* back = w.scene.CreateObject("backdrop");
+  auto* sprite = back->AddComponent<SpriteRenderer>();
+  sprite->sprite = Sprite::Create(tex, 2);  // 10 x 5 units: the whole view and more
+  GameObject* block = w.scene.CreateObject("block");
+  auto* shape = block->AddComponent<ShapeRenderer>();
+  shape->SetPolygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+  shape->fillColor = Color::Bytes(0, 200, 0);
+  shape->sortingOrder = 1;
+  GameObject* rope = w.scene.CreateObject("rope");
+  auto* line = rope->AddComponent<LineRenderer>();
+  line->SetPositions(std::vector<Vec2>{{-3, -3}, {3, -2}});
+  line->sortingOrder = 2;
+  GameObject* label = w.scene.CreateObject("label");
+  auto* text = label->AddComponent<TextMesh>();
+  text->text = "10m";
+  text->characterSize = 0.2f;
+  text->fontSize = 60;
+  text->sortingOrder = 3;
+  w.scene.CreateObject("spark")->AddComponent<Spark>()->sortingOrder = 4;
+
+  // Every frame is the frame drawn in full on a new canvas.
+  auto expectFresh = [&](const std::string& where) {
+    rs.keepLayer = false;
+    Canvas fresh(w.canvas.width(), w.canvas.height());
+    Spark* spark = w.scene.Find("spark")->GetComponent<Spark>();
+    --spark->x;  // the same spark again
+    rs.Render(fresh);
+    rs.keepLayer = true;
+    EXPECT_EQ(fresh.image().pixels, w.canvas.image().pixels) << where;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"backdrop tint", [&] { sprite->color = Color{0.5f, 0.5f, 1, 1}; }},
+      {"backdrop moved", [&] { back->transform.localPosition = {0.5f, 0}; }},
+      {"block turned", [&] { block->transform.localRotation = 0.3f; }},
+      {"block outline", [&] { shape->outlineColor = Color::Bytes(0, 0, 0), shape->outlineWidth = 0.2f; }},
+      {"block shape", [&] { shape->polygons[0][2] = {2, 1}; }},
+      {"block round", [&] { shape->SetCircle({0, 0}, 1.5f); }},
+      {"ball grows", [&] { shape->radius = 2; }},
+      {"rope point", [&] { line->SetPosition(1, Vec2{3, 2}); }},
+      {"rope width", [&] { line->endWidth = 0.5f; }},
+      {"label text", [&] { text->text = "20m"; }},
+      {"label colour", [&] { text->color = Color::Bytes(255, 255, 0); }},
+      {"block gone", [&] { block->SetActive(false); }},
+      {"block back", [&] { block->SetActive(true); }},
+      {"camera moved", [&] { rs.mainCamera()->gameObject().transform.localPosition = {1, 0}; }},
+      {"canvas resized", [&] { w.canvas.Resize(120, 100); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    int kept = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      w.Render();
+      kept = rs.lastPartsKept();
+      expectFresh(std::string(what) + ", frame " + std::to_string(frame));
+    }
+    // Two frames alike, and the third on is copied from the layer.
+    EXPECT_EQ(kept, block->activeSelf() ? 4 : 3) << what;
+  }
 }
 
 }  // namespace

@@ -196,8 +196,9 @@ class DimProbe : public Copyable<DimProbe, UIImage> {
   }
 };
 
-TEST_F(DrawTest, ADimLeavesWhatOpaquePicturesAboveItReplaceAndLooksTheSame) {
-  // A striped backdrop, the dim over the screen, then a card: opaque inside, clear corners.
+// A striped backdrop over the screen, and the picture of a card: opaque inside, its top
+// left corner clear.
+std::shared_ptr<Image> StripedBackdropAndCard(UIScene& ui) {
   auto stripes = std::make_shared<Image>(MakeImage(16, 16));
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) stripes->At(x, y) = PackPremultiplied((x / 4) % 2 ? kRed : kBlue);
@@ -205,6 +206,14 @@ TEST_F(DrawTest, ADimLeavesWhatOpaquePicturesAboveItReplaceAndLooksTheSame) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) card->At(x, y) = 0;
   ui.Image(nullptr, "backdrop", {0, 0}, {1080, 1920})->sprite = Sprite::Create(stripes);
+  return card;
+}
+
+TEST_F(DrawTest, ADimLeavesWhatOpaquePicturesAboveItReplaceAndLooksTheSame) {
+  // Every frame drawn, none copied from a kept layer: the dim is told each time.
+  ui.scene.GetService<RenderService>().keepLayer = false;
+  // A striped backdrop, the dim over the screen, then a card: opaque inside, clear corners.
+  auto card = StripedBackdropAndCard(ui);
   DimProbe* dim = ui.canvasObj->AddChild("dim")->AddComponent<DimProbe>();
   dim->gameObject().AddComponent<RectTransform>()->StretchToParent();
   dim->color = Color{0, 0, 0, 0.5f};
@@ -283,6 +292,76 @@ TEST_F(DrawTest, AStillCanvasRestsAndEveryChangeIsDrawn) {
     EXPECT_TRUE(rs.lastUnchanged()) << what;
   }
   rs.skipUnchanged = false;
+}
+
+// A star that turns every frame: it cannot tell its look, so everything beneath it is kept.
+class TurningStar : public Copyable<TurningStar, UIImage> {
+ public:
+  bool HashLook(DrawHash&) const override { return false; }
+};
+
+TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
+  RenderService& rs = ui.scene.GetService<RenderService>();
+  // The stage beneath, the dim, the card (opaque inside, clear corners), a star over it.
+  auto card = StripedBackdropAndCard(ui);
+  UIImage* gauge = ui.Image(nullptr, "gauge", {0, 700}, {600, 60}, kBlue);
+  GameObject* labelObj = ui.Box(nullptr, "label", {0.5f, 0.5f}, {0, 800}, {600, 100});
+  auto* label = labelObj->AddComponent<UIText>();
+  label->text = "300";
+  UIImage* dim = ui.Image(nullptr, "dim", {0, 0}, {1080, 1920}, Color{0, 0, 0, 0.5f});
+  GameObject* window = ui.Box(nullptr, "window", {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+  UIImage* pic = ui.Image(window, "card", {0, 0}, {400, 600});
+  pic->sprite = Sprite::Create(card);
+  GameObject* starObj = ui.Box(window, "star", {0.5f, 0.5f}, {0, 100}, {100, 100});
+  auto* star = starObj->AddComponent<TurningStar>();
+  star->color = Color{1, 0.8f, 0, 1};
+
+  auto expectFresh = [&](const std::string& where) {
+    rs.keepLayer = false;
+    Canvas fresh(frame.width(), frame.height());
+    rs.Render(fresh);
+    rs.keepLayer = true;
+    size_t differ = 0;
+    for (size_t i = 0; i < fresh.image().pixels.size(); ++i) differ += fresh.image().pixels[i] != frame.image().pixels[i];
+    EXPECT_EQ(differ, 0u) << where;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool everyFrame = false;  // made again before each frame
+  };
+  bool there = false;
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"gold counted", [&] { label->text = "330"; }},
+      {"gauge falls", [&] { gauge->rectTransform()->sizeDelta = {500, 60}; }},
+      {"dim deepens", [&] { dim->color = Color{0, 0, 0, 0.7f}; }},
+      {"card slides", [&] { window->GetComponent<RectTransform>()->SetAnchoredY(-200); }},
+      // Back and forth between two places whose pictures are kept: the dim beneath never
+      // leaves out where the card was.
+      {"card to and fro",
+       [&] {
+         there = !there;
+         window->GetComponent<RectTransform>()->SetAnchoredY(there ? 0 : -200);
+       },
+       true},
+      {"card fades", [&] { pic->color = Color{1, 1, 1, 0.6f}; }},
+      {"card grows", [&] { pic->color = Color::White(), pic->rectTransform()->sizeDelta = {500, 700}; }},
+      {"label gone", [&] { labelObj->SetActive(false); }},
+      {"screen resized", [&] { frame.Resize(600, 960); }},
+  };
+  for (const Change& c : changes) {
+    int kept = 0;
+    for (int f = 0; f < 6; ++f) {
+      if (f == 0 || c.everyFrame) c.make();
+      ui.Frames(1);
+      starObj->transform.localRotation += 0.1f;
+      Render();
+      kept = rs.lastPartsKept();
+      expectFresh(std::string(c.what) + ", frame " + std::to_string(f));
+    }
+    EXPECT_GT(kept, 0) << c.what << ": the layer is used";
+  }
 }
 
 }  // namespace

@@ -137,10 +137,15 @@ void ScreenFrame(benchmark::State& state, const Screen& screen, int w, int h) {
     SavePng(g.canvas.image(), std::string(dir) + "/" + screen.name + "_" + std::to_string(w) + ".png");
   PictureCache& kept = PictureCache::Get();
   const uint64_t misses = kept.misses;
+  RenderService& render = g.scene->GetService<RenderService>();
+  double layered = 0;
   for (auto _ : state) {
     g.Shown();
+    layered += render.lastPartsKept();
     benchmark::DoNotOptimize(g.canvas.image().pixels.data());
   }
+  // Parts of the frame copied from the kept layer rather than drawn.
+  state.counters["layer_parts"] = benchmark::Counter(layered, benchmark::Counter::kAvgIterations);
   // Pictures drawn anew per frame (a moving or changing look), and all kept pictures' size.
   state.counters["redrawn"] = benchmark::Counter(static_cast<double>(kept.misses - misses), benchmark::Counter::kAvgIterations);
   state.counters["kept_MB"] = static_cast<double>(kept.bytes()) / (1 << 20);
