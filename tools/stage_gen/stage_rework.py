@@ -24,6 +24,13 @@ turns past its balance on a goal raised nearer the spin (it settles at once inst
 rocking on one corner for seconds); a grippy top (--friction) stops a cup landing on the
 goal's end from sliding to the edge and balancing there.
 
+    stage_rework.py stretch --stage FILE --by 1.8 [--out FILE]
+
+makes every drop under the cup's shelf --by times longer: a cup dropped the whole way at
+once lands hard and splashes, one let down step by step keeps its water (so rough plans
+earn fewer stars). What hangs from or presses on a piece keeps its place against it: a
+riser under its latch, a balloon over its post, a pendulum on its pivot, the goal point.
+
 Search the stage again afterwards: stage_solver --stage N (tools/stage_solver/README.md).
 """
 import argparse
@@ -175,6 +182,48 @@ def cmd_goal(a):
     save(stage, a.out or a.stage)
 
 
+def cmd_stretch(a):
+    stage = load(a.stage)
+    objs = stage.get("objects", [])
+    by_name = {o["name"]: o for o in objs}
+    old = {o["name"]: list(o["position"]) for o in objs}
+
+    def scaled(y):
+        return r2(y * a.by) if y < 0 else y
+
+    g = stage["goal"]
+    gy = g["position"][1]
+    g["position"][1] = scaled(gy)
+    if "goalPoint" in g:
+        g["goalPoint"][1] = r2(g["position"][1] + g["goalPoint"][1] - gy)
+    # Pieces that ride on another keep their offset to it; the rest move with the drop.
+    rides = {}
+    for o in objs:
+        tied = (o.get("rope") or {}).get("connectedBody")
+        if tied in by_name:
+            rides[o["name"]] = tied
+        elif o.get("flags", {}).get("isAntiGravity"):
+            above = [p for p in objs if p is not o and p["position"][1] > o["position"][1]
+                     and abs(p["position"][0] - o["position"][0]) < 0.5
+                     and "rope" not in p and not p.get("flags", {}).get("isAntiGravity")]
+            if above:
+                rides[o["name"]] = min(above, key=lambda p: p["position"][1])["name"]
+    for o in objs:
+        if o["name"] in rides:
+            continue
+        dy = scaled(old[o["name"]][1]) - old[o["name"]][1]
+        o["position"][1] = r2(old[o["name"]][1] + dy)
+        for w in o.get("wayPoints", []):
+            w[1] = r2(w[1] + dy)
+        if "distanceJoint" in o:
+            fp = o["distanceJoint"]["fixedPoint"]
+            fp[1] = r2(fp[1] + dy)
+    for name, base in rides.items():
+        o = by_name[name]
+        o["position"][1] = r2(by_name[base]["position"][1] + old[name][1] - old[base][1])
+    save(stage, a.out or a.stage)
+
+
 def main():
     ap = argparse.ArgumentParser()
     sub = ap.add_subparsers(dest="cmd", required=True)
@@ -203,8 +252,12 @@ def main():
     g.add_argument("--dy", type=float, help="moves the goal up (negative: down)")
     g.add_argument("--friction", type=float)
     g.add_argument("--out")
+    t = sub.add_parser("stretch")
+    t.add_argument("--stage", required=True)
+    t.add_argument("--by", type=float, required=True)
+    t.add_argument("--out")
     a = ap.parse_args()
-    {"pendulum": cmd_pendulum, "ferry": cmd_ferry, "goal": cmd_goal}[a.cmd](a)
+    {"pendulum": cmd_pendulum, "ferry": cmd_ferry, "goal": cmd_goal, "stretch": cmd_stretch}[a.cmd](a)
 
 
 if __name__ == "__main__":
