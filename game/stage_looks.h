@@ -29,6 +29,10 @@ class StageLookRenderer : public Copyable<StageLookRenderer, ShapeRenderer> {
   bool rises = false;     // anti-gravity: arrows up, whatever its look
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   bool HashFrame(DrawHash& hash, bool skipHidden) override;
+  // Wings, knots and arrows reach a little beyond the shape.
+  bool PixelBounds(const Affine2& worldToPixel, Rect& pixels) override {
+    return ShapeBounds(worldToPixel, 0.3f + radius * 0.2f, pixels);
+  }
 };
 
 // Adds the renderer for a piece of this look (shape still to be set).

@@ -1,5 +1,7 @@
 #include "engine/fluid/fluid_renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/fluid/fluid_emitter.h"
 #include "engine/fluid/fluid_world.h"
@@ -103,6 +105,26 @@ bool FluidRenderer::HashFrame(DrawHash& hash, bool) {
   static_assert(sizeof(LiquidLook) == sizeof(Color) + 9 * sizeof(float), "every field of the look is hashed");
   hash.Add(l);
   hash.Add(Gather());
+  return true;
+}
+
+bool FluidRenderer::PixelBounds(const Affine2& worldToPixel, Rect& pixels) {
+  const std::vector<Vec2>& points = Gather();
+  if (points.empty()) {
+    pixels = {};
+    return true;
+  }
+  Vec2 lo = points[0], hi = points[0];
+  for (Vec2 p : points) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  // No particle's bump reaches further than its reach; the surface line and highlight lie within.
+  const float grow = look.reach + look.line + look.highlight;
+  Vec2 c[4] = {worldToPixel.Apply({lo.x - grow, lo.y - grow}), worldToPixel.Apply({hi.x + grow, lo.y - grow}),
+               worldToPixel.Apply({hi.x + grow, hi.y + grow}), worldToPixel.Apply({lo.x - grow, hi.y + grow})};
+  const Rect b = BoundsOf(c);
+  pixels = {b.x - 2, b.y - 2, b.w + 4, b.h + 4};
   return true;
 }
 

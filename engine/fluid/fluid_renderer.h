@@ -56,6 +56,7 @@ class FluidRenderer : public Copyable<FluidRenderer>, public Drawable {
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   // Liquid at rest keeps its look: its particles do not move.
   bool HashFrame(DrawHash& hash, bool) override;
+  bool PixelBounds(const Affine2& worldToPixel, Rect& pixels) override;
   int SortOrder() const override { return sortingOrder; }
   // The world positions it would draw this frame.
   const std::vector<Vec2>& Gather();

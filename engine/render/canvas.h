@@ -72,6 +72,9 @@ class RowCover {
   virtual ~RowCover() = default;
   // The covered runs of row y, as half-open [x0, x1) pairs, appended to runs in any order.
   virtual void Covered(int y, std::vector<std::pair<int, int>>& runs) const = 0;
+  // The same cover for the pixels [x0, x1) x [y0, y1) only, cheaper to ask row by row there
+  // (valid until the next call). Default: itself.
+  virtual const RowCover& Within(int /*x0*/, int /*y0*/, int /*x1*/, int /*y1*/) const { return *this; }
 };
 
 class Canvas {

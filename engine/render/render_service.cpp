@@ -1,6 +1,7 @@
 #include "engine/render/render_service.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/camera.h"
 
@@ -48,6 +49,7 @@ void RenderService::Render(Canvas& canvas) {
   if (canvas.width() <= 0 || canvas.height() <= 0) return;
   SetScreenSize(canvas.width(), canvas.height());
   ++renders_;
+  inRender_ = true;
   while (canvas.clipDepth() > 0) canvas.PopClip();
   Camera* cam = camera_;
   Affine2 worldToPixel = cam ? cam->WorldToPixel(canvas.width(), canvas.height()) : Affine2{};
@@ -69,6 +71,7 @@ void RenderService::Render(Canvas& canvas) {
     if (it == drawing_.end() || (it->space == DrawSpace::World && !cam)) cover_ = nullptr;
     else first = static_cast<size_t>(it - drawing_.begin());
   }
+  MarkHidden(canvas, first, cam, worldToPixel);
   const bool hashed = skipUnchanged || keepLayer;
   uint64_t whole = 0;
   const bool known = hashed && HashLooks(canvas, first, cam, worldToPixel, whole);
@@ -82,6 +85,7 @@ void RenderService::Render(Canvas& canvas) {
   if (unchanged_) {
     drawing_.clear();
     if (keepLayer) lastLooks_.swap(looks_);
+    inRender_ = false;
     return;
   }
   int from = 0, keepAfter = -1;
@@ -106,8 +110,62 @@ void RenderService::Render(Canvas& canvas) {
   }
   DrawFrom(canvas, first, cam, worldToPixel, from, keepAfter);
   rendering_ = false;
+  inRender_ = false;
   drawing_.clear();
   if (keepLayer) lastLooks_.swap(looks_);
+}
+
+namespace {
+
+// Whether the covered runs of every row of r (canvas pixels) leave none of it showing.
+bool WhollyCovered(const std::vector<const RowCover*>& covers, const Rect& r, int w, int h) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(r.x))), x1 = std::min(w, static_cast<int>(std::ceil(r.x + r.w)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(r.y))), y1 = std::min(h, static_cast<int>(std::ceil(r.y + r.h)));
+  if (x1 <= x0 || y1 <= y0) return true;  // nothing of it on the canvas
+  static thread_local std::vector<const RowCover*> near;
+  near.clear();
+  for (const RowCover* c : covers) near.push_back(&c->Within(x0, y0, x1, y1));
+  static thread_local std::vector<std::pair<int, int>> runs;
+  for (int y = y0; y < y1; ++y) {
+    runs.clear();
+    for (const RowCover* c : near) c->Covered(y, runs);
+    std::sort(runs.begin(), runs.end());
+    int at = x0;
+    for (const auto& [a, b] : runs) {
+      if (a > at) break;
+      at = std::max(at, b);
+      if (at >= x1) break;
+    }
+    if (at < x1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RenderService::MarkHidden(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel) {
+  hidden_.assign(drawing_.size(), 0);
+  hiddenCount_ = 0;
+  if (!hideCovered || !cam) return;
+  // World drawables that can say where they draw; only then are the screens asked.
+  static thread_local std::vector<std::pair<size_t, Rect>> candidates;
+  candidates.clear();
+  for (size_t i = first; i < drawing_.size(); ++i) {
+    const Entry& e = drawing_[i];
+    Rect px;
+    if (e.space == DrawSpace::World && e.d != cover_ && e.d->PixelBounds(worldToPixel, px)) candidates.emplace_back(i, px);
+  }
+  if (candidates.empty()) return;
+  std::vector<const RowCover*> covers;
+  for (size_t i = first; i < drawing_.size(); ++i)
+    if (drawing_[i].space == DrawSpace::Screen)
+      if (const RowCover* c = drawing_[i].d->CoverAhead(canvas, drawing_[i].d == cover_)) covers.push_back(c);
+  if (covers.empty()) return;
+  for (const auto& [i, px] : candidates)
+    if (WhollyCovered(covers, px, canvas.width(), canvas.height())) {
+      hidden_[i] = 1;
+      ++hiddenCount_;
+    }
 }
 
 bool RenderService::HashLooks(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel,
@@ -125,11 +183,14 @@ bool RenderService::HashLooks(const Canvas& canvas, size_t first, Camera* cam, c
     const Entry& e = drawing_[i];
     if (e.space == DrawSpace::World && !cam) continue;
     h.Add(e.d);
+    if (hidden_[i]) {  // nothing of it shows
+      h.Add(uint8_t{0xC0});
+      looks_.push_back(h.value);
+      partsOf_[i] = 1;
+      continue;
+    }
     const size_t before = looks_.size();
-    hashing_ = true;
-    const bool told = e.d->HashParts(h, e.d == cover_, looks_);
-    hashing_ = false;
-    if (!told) {
+    if (!e.d->HashParts(h, e.d == cover_, looks_)) {
       partsOf_[i] = -1;  // how many it has is not known: every part from here on is its
       return false;
     }
@@ -161,6 +222,10 @@ void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Af
     if (e.space == DrawSpace::World && !cam) continue;
     if (at + parts <= from) {  // the layer holds it
       if (e.d == layer_->cover) covered = e.d;
+      continue;
+    }
+    if (hidden_[i]) {
+      if (keepAfter == at) keep();
       continue;
     }
     e.d->SetSkipHidden(e.d == skippedTo);

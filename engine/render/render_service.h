@@ -72,6 +72,13 @@ class Drawable {
     after.push_back(hash.value);
     return true;
   }
+  // What its next Draw will put opaque pixels over, known before it draws (the kept pictures
+  // it will copy), with skipHidden as given; null: nothing known. A drawable beneath it
+  // whose pixels all lie inside is not drawn (they are replaced anyway).
+  virtual const RowCover* CoverAhead(const Canvas&, bool /*skipHidden*/) { return nullptr; }
+  // The canvas pixels (y down) its next Draw may touch through worldToPixel, a little more
+  // is fine; false: not known.
+  virtual bool PixelBounds(const Affine2& /*worldToPixel*/, Rect& /*pixels*/) { return false; }
   // Draw with parts before `parts.from` left out and the layer taken after `parts.keepAfter`.
   // Only called with from > 0 or keepAfter inside it for a drawable of more than one part.
   virtual void DrawParts(Canvas& canvas, const Affine2& worldToPixel, const PartDraw& parts) {
@@ -113,8 +120,13 @@ class RenderService : public Service {
   int lastPartsKept() const { return partsKept_; }
   // Counts Render calls (from 1 during the first).
   uint64_t renderNumber() const { return renders_; }
-  // The render whose looks are being hashed now (0: none is).
-  uint64_t hashingRender() const { return hashing_ ? renders_ : 0; }
+  // The render under way (0: none is): a drawable may lay itself out once for it.
+  uint64_t currentRender() const { return inRender_ ? renders_ : 0; }
+  // World drawables wholly beneath what an opaque kept picture above them will replace are
+  // left out (neither drawn nor hashed) when set.
+  bool hideCovered = true;
+  // World drawables the last Render left out as covered.
+  int lastHidden() const { return hiddenCount_; }
   // Without a camera the frame clears to this.
   Color fallbackBackground = Color::Black();
   // Size of the last frame drawn (the window or screenshot size), for screen fitting.
@@ -152,7 +164,10 @@ class RenderService : public Service {
   std::vector<int> partsOf_;                 // parts of each entry from `first`
   int partsKept_ = 0;
   uint64_t renders_ = 0;
-  bool hashing_ = false;
+  bool inRender_ = false;
+  std::vector<uint8_t> hidden_;  // per entry of drawing_: wholly covered, left out
+  int hiddenCount_ = 0;
+  void MarkHidden(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel);
   // Hashes the frame part by part into looks_ (whole: all of it); false when some part
   // cannot tell.
   bool HashLooks(const Canvas& canvas, size_t first, Camera* cam, const Affine2& worldToPixel, uint64_t& whole);

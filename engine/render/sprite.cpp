@@ -93,6 +93,16 @@ bool SpriteRenderer::HashFrame(DrawHash& hash, bool) {
   return true;
 }
 
+bool SpriteRenderer::PixelBounds(const Affine2& worldToPixel, Rect& pixels) {
+  if (!sprite.valid()) return false;
+  const Rect r = sprite.textureRect();
+  const Affine2 m = worldToPixel * gameObject().transform.WorldMatrix() * sprite.LocalFromTexel(flipX, flipY);
+  Vec2 c[4] = {m.Apply({0, 0}), m.Apply({r.w, 0}), m.Apply({r.w, r.h}), m.Apply({0, r.h})};
+  const Rect b = BoundsOf(c);
+  pixels = {b.x - 1, b.y - 1, b.w + 2, b.h + 2};  // its smoothed edge
+  return true;
+}
+
 Rect SpriteRenderer::bounds() const {
   if (!sprite.valid()) return {};
   Rect r = sprite.textureRect();
@@ -230,6 +240,32 @@ void ShapeRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
     float w = outlineWidth * MapScale(worldToPixel);
     for (const auto& p : paths) canvas.StrokePolyline(p, w, line, true);
   }
+}
+
+bool ShapeRenderer::ShapeBounds(const Affine2& worldToPixel, float grow, Rect& pixels) const {
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  auto take = [&](Vec2 p) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  };
+  if (kind == Kind::Circle) {
+    take(center - Vec2{radius, radius});
+    take(center + Vec2{radius, radius});
+  } else {
+    for (const auto& poly : polygons)
+      for (Vec2 v : poly) take(v);
+  }
+  if (!(lo.x <= hi.x && lo.y <= hi.y)) {  // nothing to draw (or a broken point)
+    pixels = {};
+    return lo.x > hi.x;
+  }
+  const float g = grow + outlineWidth;  // the outline is centred on the edge; a little more
+  const Affine2 m = worldToPixel * gameObject().transform.WorldMatrix();
+  Vec2 c[4] = {m.Apply({lo.x - g, lo.y - g}), m.Apply({hi.x + g, lo.y - g}), m.Apply({hi.x + g, hi.y + g}),
+               m.Apply({lo.x - g, hi.y + g})};
+  const Rect b = BoundsOf(c);
+  pixels = {b.x - 2, b.y - 2, b.w + 4, b.h + 4};
+  return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.w) && std::isfinite(b.h);
 }
 
 bool ShapeRenderer::HashFrame(DrawHash& hash, bool) {

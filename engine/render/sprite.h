@@ -60,6 +60,7 @@ class SpriteRenderer : public Copyable<SpriteRenderer, Renderer> {
 
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   bool HashFrame(DrawHash& hash, bool) override;
+  bool PixelBounds(const Affine2& worldToPixel, Rect& pixels) override;
   bool CoveredCanvas() const override { return covered_; }
   // World bounds of the drawn sprite (empty rect without a sprite).
   Rect bounds() const;
@@ -124,6 +125,11 @@ class ShapeRenderer : public Copyable<ShapeRenderer, Renderer> {
   void SetCircle(Vec2 c, float r);
   void Draw(Canvas& canvas, const Affine2& worldToPixel) override;
   bool HashFrame(DrawHash& hash, bool) override;
+  bool PixelBounds(const Affine2& worldToPixel, Rect& pixels) override { return ShapeBounds(worldToPixel, 0, pixels); }
+
+ protected:
+  // Its pixels through worldToPixel, grown by `grow` local units (marks drawn beyond the edge).
+  bool ShapeBounds(const Affine2& worldToPixel, float grow, Rect& pixels) const;
 };
 
 // Colour product used by every tinted draw (component-wise, alpha too).

@@ -149,7 +149,58 @@ struct LaterPictures final : RowCover {
       if (o1 > o0) runs.emplace_back(o0, o1);
     }
   }
+  // Only the pictures that reach into the rectangle.
+  const RowCover& Within(int x0, int y0, int x1, int y1) const override {
+    if (!narrowed_) narrowed_ = std::make_unique<LaterPictures>();
+    narrowed_->shown.clear();
+    narrowed_->after = after;
+    narrowed_->upTo = upTo;
+    for (const Shown& s : shown)
+      if (s.y < y1 && s.y + s.picture->image.height > y0 && s.x < x1 && s.x + s.picture->image.width > x0 &&
+          s.cy0 < y1 && s.cy1 > y0 && s.cx0 < x1 && s.cx1 > x0)
+        narrowed_->shown.push_back(s);
+    return *narrowed_;
+  }
+  mutable std::unique_ptr<LaterPictures> narrowed_;
 };
+
+// Every graphic of the frame from skipTo on, in drawing order, that will copy an opaque kept
+// picture, into later.
+void CollectLater(GameObject& root, const Affine2& flip, float scale, UICanvas* canvas, int skipTo, int W, int Hc,
+                  LaterPictures& later) {
+  const float H = static_cast<float>(Hc);
+  int n = 0;
+  std::string key;
+  auto edge = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+  WalkTree(
+      root, WalkState{},
+      [&](GameObject& o, const WalkState& st, bool) {
+        if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) return;
+        const UIDrawContext ctx = ContextFor(o, st, flip, scale, canvas);
+        for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
+          if (!g->enabled()) continue;
+          const int at = n++;
+          std::shared_ptr<const void> keep;
+          if (at < skipTo || !KeptLook(*g, ctx, key, keep)) continue;
+          const Color c = g->DrawColor(ctx);
+          if (!(c.a >= 1)) continue;
+          LaterPictures::Shown s;
+          s.picture = PictureCache::Get().Peek(ctx.pixelFromLocal, g->DrawBounds(), key, c, s.x, s.y);
+          if (!s.picture) continue;
+          s.ordinal = at;
+          s.cx0 = 0, s.cy0 = 0, s.cx1 = W, s.cy1 = Hc;
+          if (st.clipped) {
+            const float top = H - (st.clip.y + st.clip.h);
+            s.cx0 = std::max(0, edge(st.clip.x) + 1);
+            s.cy0 = std::max(0, edge(top) + 1);
+            s.cx1 = std::min(W, edge(st.clip.x + st.clip.w) - 1);
+            s.cy1 = std::min(Hc, edge(top + st.clip.h) - 1);
+          }
+          later.shown.push_back(std::move(s));
+        }
+      },
+      [](GameObject&, bool) {});
+}
 
 // Lays the tree out from the top, each element against its parent's rectangle handed down
 // (an element without a rect transform hands down none: an empty one).
@@ -198,11 +249,28 @@ void UICanvas::Layout() {
   SyncTree(gameObject(), top ? top->parentRect() : Rect{});
 }
 
+void UICanvas::FreshLayout() {
+  const uint64_t now = scene().GetService<RenderService>().currentRender();
+  if (now != 0 && laidOutIn_ == now) return;
+  Layout();
+  laidOutIn_ = now;
+}
+
+const RowCover* UICanvas::CoverAhead(const Canvas& canvas, bool skipHidden) {
+  FreshLayout();
+  if (!ahead_.cover) ahead_.cover = std::make_unique<LaterPictures>();
+  auto& later = static_cast<LaterPictures&>(*ahead_.cover);
+  later.shown.clear();
+  later.after = -1;
+  const Affine2 flip{{1, 0}, {0, -1}, {0, static_cast<float>(canvas.height())}};
+  CollectLater(gameObject(), flip, scale_, this, skipHidden ? coverOrdinal_ : -1, canvas.width(), canvas.height(), later);
+  return later.shown.empty() ? nullptr : &later;
+}
+
 void UICanvas::Draw(Canvas& canvas, const Affine2& worldToPixel) { DrawParts(canvas, worldToPixel, PartDraw{}); }
 
 void UICanvas::DrawParts(Canvas& canvas, const Affine2&, const PartDraw& parts) {
-  if (laidOutIn_ == 0 || laidOutIn_ != scene().GetService<RenderService>().renderNumber()) Layout();
-  laidOutIn_ = 0;
+  FreshLayout();
   const float H = static_cast<float>(canvas.height());
   // Screen pixels (y up) to canvas pixels (y down).
   const Affine2 flip{{1, 0}, {0, -1}, {0, H}};
@@ -215,41 +283,9 @@ void UICanvas::DrawParts(Canvas& canvas, const Affine2&, const PartDraw& parts) 
   covered_ = coverOrdinal_ >= 0;
   LaterPictures later;
   bool lookedAhead = false;
-  // Every graphic of the frame, in drawing order, that will copy an opaque kept picture.
   auto lookAhead = [&] {
     lookedAhead = true;
-    int n = 0;
-    std::string key;
-    const int W = canvas.width(), Hc = canvas.height();
-    auto edge = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
-    WalkTree(
-        gameObject(), WalkState{},
-        [&](GameObject& o, const WalkState& st, bool) {
-          if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) return;
-          const UIDrawContext ctx = ContextFor(o, st, flip, scale_, this);
-          for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
-            if (!g->enabled()) continue;
-            const int at = n++;
-            std::shared_ptr<const void> keep;
-            if (at < skipTo || !KeptLook(*g, ctx, key, keep)) continue;
-            const Color c = g->DrawColor(ctx);
-            if (!(c.a >= 1)) continue;
-            LaterPictures::Shown s;
-            s.picture = PictureCache::Get().Peek(ctx.pixelFromLocal, g->DrawBounds(), key, c, s.x, s.y);
-            if (!s.picture) continue;
-            s.ordinal = at;
-            s.cx0 = 0, s.cy0 = 0, s.cx1 = W, s.cy1 = Hc;
-            if (st.clipped) {
-              const float top = H - (st.clip.y + st.clip.h);
-              s.cx0 = std::max(0, edge(st.clip.x) + 1);
-              s.cy0 = std::max(0, edge(top) + 1);
-              s.cx1 = std::min(W, edge(st.clip.x + st.clip.w) - 1);
-              s.cy1 = std::min(Hc, edge(top + st.clip.h) - 1);
-            }
-            later.shown.push_back(std::move(s));
-          }
-        },
-        [](GameObject&, bool) {});
+    CollectLater(gameObject(), flip, scale_, this, skipTo, canvas.width(), canvas.height(), later);
   };
   WalkTree(
       gameObject(), WalkState{},
@@ -296,8 +332,7 @@ bool UICanvas::HashFrame(DrawHash& hash, bool skipHidden) {
 }
 
 bool UICanvas::HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) {
-  Layout();
-  laidOutIn_ = scene().GetService<RenderService>().hashingRender();
+  FreshLayout();
   const int skipTo = skipHidden ? coverOrdinal_ : -1;
   int ordinal = 0;
   bool known = true;

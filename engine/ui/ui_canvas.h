@@ -10,6 +10,7 @@
 // Layout happens every frame in the input step (before updates, so code reads fresh
 // positions) and again before drawing.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -43,6 +44,8 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   // Its parts are its graphics in drawing order.
   void DrawParts(Canvas& canvas, const Affine2& worldToPixel, const PartDraw& parts) override;
   bool HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) override;
+  // The opaque kept pictures it will copy: the world beneath them is not drawn.
+  const RowCover* CoverAhead(const Canvas& canvas, bool skipHidden) override;
   int SortOrder() const override { return sortOrder; }
   bool CoveredCanvas() const override { return covered_; }
   bool HashFrame(DrawHash& hash, bool skipHidden) override;
@@ -71,7 +74,15 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   bool skipHidden_ = false;
   bool covered_ = false;
   int layerCover_ = -1;     // coverOrdinal_ when the kept layer was taken within this canvas
-  uint64_t laidOutIn_ = 0;  // the render that hashed it: the layout is fresh for its drawing
+  uint64_t laidOutIn_ = 0;  // the render it was laid out for: fresh for all of that render
+  // What CoverAhead found, its own in every copy of the canvas.
+  struct Ahead {
+    std::unique_ptr<RowCover> cover;
+    Ahead() = default;
+    Ahead(const Ahead&) {}
+    Ahead& operator=(const Ahead&) { return *this; }
+  } ahead_;
+  void FreshLayout();
 };
 
 // The canvas an element belongs to (the nearest one above it), or nullptr.

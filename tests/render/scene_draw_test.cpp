@@ -379,12 +379,12 @@ TEST(RenderService, AKeptLayerBeneathWhatMovesIsNeverStale) {
 
   // Every frame is the frame drawn in full on a new canvas.
   auto expectFresh = [&](const std::string& where) {
-    rs.keepLayer = false;
+    rs.keepLayer = rs.hideCovered = false;
     Canvas fresh(w.canvas.width(), w.canvas.height());
     Spark* spark = w.scene.Find("spark")->GetComponent<Spark>();
     --spark->x;  // the same spark again
     rs.Render(fresh);
-    rs.keepLayer = true;
+    rs.keepLayer = rs.hideCovered = true;
     EXPECT_EQ(fresh.image().pixels, w.canvas.image().pixels) << where;
   };
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/render/font.h"
+#include "engine/render/sprite.h"
 #include "engine/render/picture_cache.h"
 #include "engine/ui/rect_mask.h"
 #include "tests/ui/ui_fixture.h"
@@ -317,10 +319,10 @@ TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
   star->color = Color{1, 0.8f, 0, 1};
 
   auto expectFresh = [&](const std::string& where) {
-    rs.keepLayer = false;
+    rs.keepLayer = rs.hideCovered = false;
     Canvas fresh(frame.width(), frame.height());
     rs.Render(fresh);
-    rs.keepLayer = true;
+    rs.keepLayer = rs.hideCovered = true;
     size_t differ = 0;
     for (size_t i = 0; i < fresh.image().pixels.size(); ++i) differ += fresh.image().pixels[i] != frame.image().pixels[i];
     EXPECT_EQ(differ, 0u) << where;
@@ -362,6 +364,51 @@ TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
     }
     EXPECT_GT(kept, 0) << c.what << ": the layer is used";
   }
+}
+
+TEST_F(DrawTest, TheWorldWhollyBeneathAnOpaqueCardIsLeftOutAndShowsAgainWhenItPeeksOut) {
+  RenderService& rs = ui.scene.GetService<RenderService>();
+  GameObject* camObj = ui.scene.CreateObject("camera");
+  camObj->AddComponent<Camera>()->orthographicSize = 4.8f;  // 100 pixels a unit
+  auto cupPicture = std::make_shared<Image>(MakeImage(40, 40, PackPremultiplied(kRed)));
+  GameObject* cup = ui.scene.CreateObject("cup");
+  auto* cupSprite = cup->AddComponent<SpriteRenderer>();
+  cupSprite->sprite = Sprite::Create(cupPicture, 100);
+  // The card: 200 x 300 pixels in the middle (the canvas is half a pixel a unit).
+  auto card = std::make_shared<Image>(MakeImage(20, 20, PackPremultiplied(Color::White())));
+  UIImage* pic = ui.Image(nullptr, "card", {0, 0}, {400, 600});
+  pic->sprite = Sprite::Create(card);
+  auto render = [&] {
+    Render();
+    const int hidden = rs.lastHidden();
+    rs.keepLayer = rs.hideCovered = false;
+    Canvas fresh(frame.width(), frame.height());
+    rs.Render(fresh);
+    rs.keepLayer = rs.hideCovered = true;
+    EXPECT_EQ(fresh.image().pixels, frame.image().pixels);
+    return hidden;
+  };
+  struct Case {
+    const char* name;
+    Vec2 at;      // the cup, world units
+    int hidden;   // left out from the second frame on (the card's picture is kept by then)
+  };
+  const Case cases[] = {
+      {"in the middle", {0, 0}, 1},
+      {"near the card's edge, inside", {0.75f, 1.25f}, 1},
+      {"peeking out at the side", {0.9f, 0}, 0},
+      {"off the screen", {0, 20}, 1},
+      {"back in the middle", {0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cup->transform.localPosition = c.at;
+    render();
+    EXPECT_EQ(render(), c.hidden);
+  }
+  // A card that fades lets the cup show through.
+  pic->color = Color{1, 1, 1, 0.5f};
+  EXPECT_EQ(render(), 0);
 }
 
 }  // namespace

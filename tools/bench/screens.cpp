@@ -138,14 +138,17 @@ void ScreenFrame(benchmark::State& state, const Screen& screen, int w, int h) {
   PictureCache& kept = PictureCache::Get();
   const uint64_t misses = kept.misses;
   RenderService& render = g.scene->GetService<RenderService>();
-  double layered = 0;
+  double layered = 0, hidden = 0;
   for (auto _ : state) {
     g.Shown();
     layered += render.lastPartsKept();
+    hidden += render.lastHidden();
     benchmark::DoNotOptimize(g.canvas.image().pixels.data());
   }
   // Parts of the frame copied from the kept layer rather than drawn.
   state.counters["layer_parts"] = benchmark::Counter(layered, benchmark::Counter::kAvgIterations);
+  // World drawables left out beneath opaque cards.
+  state.counters["hidden"] = benchmark::Counter(hidden, benchmark::Counter::kAvgIterations);
   // Pictures drawn anew per frame (a moving or changing look), and all kept pictures' size.
   state.counters["redrawn"] = benchmark::Counter(static_cast<double>(kept.misses - misses), benchmark::Counter::kAvgIterations);
   state.counters["kept_MB"] = static_cast<double>(kept.bytes()) / (1 << 20);
