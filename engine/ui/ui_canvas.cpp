@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/render/picture_cache.h"
 
@@ -55,6 +57,52 @@ Rect Bounds(const std::array<Vec2, 4>& p) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// What a component is, asked once per kind of component: the walks below ask every element
+// several times a frame, and each failed dynamic_cast compares type names.
+template <class T>
+T* As(Component* c) {
+  static thread_local std::unordered_map<const std::type_info*, bool> known;
+  const std::type_info* kind = &typeid(*c);
+  auto it = known.find(kind);
+  if (it == known.end()) it = known.emplace(kind, dynamic_cast<T*>(c) != nullptr).first;
+  return it->second ? static_cast<T*>(c) : nullptr;
+}
+
+template <class T>
+T* FirstOf(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->IsAlive())
+      if (T* t = As<T>(c.get())) return t;
+  return nullptr;
+}
+
+// The live components of one kind on an element, in order, without a heap allocation for
+// the usual one or two.
+template <class T>
+struct AllOf {
+  T* few[4];
+  std::vector<T*> more;
+  size_t n = 0;
+  explicit AllOf(const GameObject& o) {
+    for (const auto& c : o.components())
+      if (c->IsAlive())
+        if (T* t = As<T>(c.get())) {
+          if (n < 4) few[n] = t;
+          else more.push_back(t);
+          ++n;
+        }
+  }
+  struct It {
+    const AllOf* all;
+    size_t i;
+    T* operator*() const { return i < 4 ? all->few[i] : all->more[i - 4]; }
+    It& operator++() { return ++i, *this; }
+    bool operator!=(const It& o) const { return i != o.i; }
+  };
+  It begin() const { return {this, 0}; }
+  It end() const { return {this, n}; }
+};
+
 // What is inherited down the tree while walking it.
 struct WalkState {
   float alpha = 1;
@@ -68,14 +116,14 @@ struct WalkState {
 template <class Enter, class Leave>
 void WalkTree(GameObject& o, WalkState st, Enter&& enter, Leave&& leave) {
   if (!o.activeSelf() || !o.IsAlive()) return;
-  for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
+  for (CanvasGroup* g : AllOf<CanvasGroup>(o)) {
     if (!g->enabled()) continue;
     st.alpha *= g->alpha;
     if (!g->blocksRaycasts) st.blocks = false;
   }
   bool masked = false;
-  if (RectMask* m = o.GetComponent<RectMask>(); m && m->enabled())
-    if (RectTransform* rt = o.GetComponent<RectTransform>()) {
+  if (RectMask* m = FirstOf<RectMask>(o); m && m->enabled())
+    if (RectTransform* rt = FirstOf<RectTransform>(o)) {
       Rect r = Bounds(rt->WorldCorners());
       st.clip = st.clipped ? Intersect(st.clip, r) : r;
       st.clipped = true;
@@ -137,6 +185,7 @@ struct LaterPictures final : RowCover {
   std::vector<Shown> shown;
   int after = 0;           // only pictures drawn after this graphic count...
   int upTo = 1 << 30;      // ...up to this one (what a kept layer is taken after)
+  bool complete = true;    // every opaque picture of the frame was kept already
 
   // As BlitPicture copies a row: its opaque stretch, cut to the clip.
   void Covered(int y, std::vector<std::pair<int, int>>& runs) const override {
@@ -177,7 +226,7 @@ void CollectLater(GameObject& root, const Affine2& flip, float scale, UICanvas* 
       [&](GameObject& o, const WalkState& st, bool) {
         if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) return;
         const UIDrawContext ctx = ContextFor(o, st, flip, scale, canvas);
-        for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
+        for (UIGraphic* g : AllOf<UIGraphic>(o)) {
           if (!g->enabled()) continue;
           const int at = n++;
           std::shared_ptr<const void> keep;
@@ -186,7 +235,10 @@ void CollectLater(GameObject& root, const Affine2& flip, float scale, UICanvas* 
           if (!(c.a >= 1)) continue;
           LaterPictures::Shown s;
           s.picture = PictureCache::Get().Peek(ctx.pixelFromLocal, g->DrawBounds(), key, c, s.x, s.y);
-          if (!s.picture) continue;
+          if (!s.picture) {
+            later.complete = false;  // made when drawn: known next frame
+            continue;
+          }
           s.ordinal = at;
           s.cx0 = 0, s.cy0 = 0, s.cx1 = W, s.cy1 = Hc;
           if (st.clipped) {
@@ -205,7 +257,7 @@ void CollectLater(GameObject& root, const Affine2& flip, float scale, UICanvas* 
 // Lays the tree out from the top, each element against its parent's rectangle handed down
 // (an element without a rect transform hands down none: an empty one).
 void SyncTree(GameObject& o, const Rect& parentRect) {
-  RectTransform* rt = o.GetComponent<RectTransform>();
+  RectTransform* rt = FirstOf<RectTransform>(o);
   const Rect own = rt ? rt->SyncWithin(parentRect) : Rect{};
   for (size_t i = 0; i < o.childCount(); ++i) SyncTree(*o.GetChild(i), own);
 }
@@ -257,10 +309,20 @@ void UICanvas::FreshLayout() {
 }
 
 const RowCover* UICanvas::CoverAhead(const Canvas& canvas, bool skipHidden) {
-  FreshLayout();
+  Survey(skipHidden);
   if (!ahead_.cover) ahead_.cover = std::make_unique<LaterPictures>();
   auto& later = static_cast<LaterPictures&>(*ahead_.cover);
+  // The same looks at the same size cover the same pixels (a picture kept since then only
+  // covers more; one let go since is made again alike).
+  const bool same = surveyKnown_ && ahead_.known && later.complete && ahead_.look == surveyLook_ &&
+                    ahead_.width == canvas.width() && ahead_.height == canvas.height();
+  ahead_.known = surveyKnown_;
+  ahead_.look = surveyLook_;
+  ahead_.width = canvas.width();
+  ahead_.height = canvas.height();
+  if (same) return later.shown.empty() ? nullptr : &later;
   later.shown.clear();
+  later.complete = true;
   later.after = -1;
   const Affine2 flip{{1, 0}, {0, -1}, {0, static_cast<float>(canvas.height())}};
   CollectLater(gameObject(), flip, scale_, this, skipHidden ? coverOrdinal_ : -1, canvas.width(), canvas.height(), later);
@@ -293,7 +355,7 @@ void UICanvas::DrawParts(Canvas& canvas, const Affine2&, const PartDraw& parts) 
         if (masked) canvas.PushClip({st.clip.x, H - (st.clip.y + st.clip.h), st.clip.w, st.clip.h});
         if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) return;
         UIDrawContext ctx = ContextFor(o, st, flip, scale_, this);
-        for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
+        for (UIGraphic* g : AllOf<UIGraphic>(o)) {
           if (!g->enabled()) continue;
           const int at = ordinal++;
           if (at >= skipTo && at >= parts.from) {
@@ -331,38 +393,57 @@ bool UICanvas::HashFrame(DrawHash& hash, bool skipHidden) {
   return HashParts(hash, skipHidden, after);
 }
 
-bool UICanvas::HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) {
+void UICanvas::Survey(bool skipHidden) {
   FreshLayout();
+  const uint64_t now = scene().GetService<RenderService>().currentRender();
+  if (now != 0 && surveyedIn_ == now && surveySkip_ == skipHidden) return;
+  surveyedIn_ = now;
+  surveySkip_ = skipHidden;
   const int skipTo = skipHidden ? coverOrdinal_ : -1;
   int ordinal = 0;
-  bool known = true;
-  hash.Add(scale_);
-  hash.Add(skipTo);
+  surveyKnown_ = true;
+  partLooks_.clear();
+  DrawHash all;
+  all.Add(scale_);
+  all.Add(skipTo);
   WalkTree(
       gameObject(), WalkState{},
       [&](GameObject& o, const WalkState& st, bool) {
-        if (!known || (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0))) return;
+        if (!surveyKnown_ || (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0))) return;
         UIDrawContext ctx;
         ctx.alpha = st.alpha;
-        for (UIGraphic* g : o.GetComponents<UIGraphic>()) {
+        for (UIGraphic* g : AllOf<UIGraphic>(o)) {
           if (!g->enabled()) continue;
+          DrawHash h;
           if (ordinal++ >= skipTo) {
             const char* kind = typeid(*g).name();
-            hash.Add(kind);
-            hash.Add(o.transform.WorldMatrix());
-            hash.Add(g->DrawColor(ctx));
-            hash.Add(st.clipped);
-            if (st.clipped) hash.Add(st.clip);
-            if (!g->HashLook(hash)) {
-              known = false;
+            h.Add(kind);
+            h.Add(o.transform.WorldMatrix());
+            h.Add(g->DrawColor(ctx));
+            h.Add(st.clipped);
+            if (st.clipped) h.Add(st.clip);
+            if (!g->HashLook(h)) {
+              surveyKnown_ = false;
               return;
             }
           }
-          after.push_back(hash.value);
+          partLooks_.push_back(h.value);
+          all.Add(h.value);
         }
       },
       [](GameObject&, bool) {});
-  return known;
+  surveyLook_ = all.value;
+}
+
+bool UICanvas::HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) {
+  Survey(skipHidden);
+  hash.Add(scale_);
+  hash.Add(skipHidden ? coverOrdinal_ : -1);
+  for (uint64_t look : partLooks_) {
+    hash.Add(look);
+    after.push_back(hash.value);
+  }
+  return surveyKnown_;
 }
 
 std::vector<GameObject*> UICanvas::RaycastAll(Vec2 screen) const {
@@ -374,7 +455,7 @@ std::vector<GameObject*> UICanvas::RaycastAll(Vec2 screen) const {
         if (!st.blocks) return;
         if (st.clipped && !st.clip.Contains(screen)) return;
         Vec2 local = o.transform.InverseTransformPoint(screen);
-        for (UIGraphic* g : o.GetComponents<UIGraphic>())
+        for (UIGraphic* g : AllOf<UIGraphic>(o))
           if (g->enabled() && g->raycastTarget && g->HitTest(local)) {
             hits.push_back(&o);
             break;

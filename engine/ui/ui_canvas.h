@@ -78,11 +78,19 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   // What CoverAhead found, its own in every copy of the canvas.
   struct Ahead {
     std::unique_ptr<RowCover> cover;
+    bool known = false;  // found for these looks at this size:
+    uint64_t look = 0;
+    int width = 0, height = 0;
     Ahead() = default;
     Ahead(const Ahead&) {}
     Ahead& operator=(const Ahead&) { return *this; }
   } ahead_;
   void FreshLayout();
+  // Each graphic's look, once per render: what HashParts and CoverAhead both need.
+  std::vector<uint64_t> partLooks_;
+  bool surveyKnown_ = false, surveySkip_ = false;
+  uint64_t surveyLook_ = 0, surveyedIn_ = 0;
+  void Survey(bool skipHidden);
 };
 
 // The canvas an element belongs to (the nearest one above it), or nullptr.
