@@ -21,6 +21,12 @@
         files, their stageName, their solutions.json entries and their cups' keys in
         cup_plans.json go along. Replay afterwards: a stage moved into an endless set must
         rest on the iron bar (stage_solver --stage N --taps ... --endless).
+    stage_pick.py profiles --dump full.dump --stages DIR [--stage 1-100]
+        replaces the difficulty profile of each stage in DIR/solutions.json (win share, stars
+        of the sampled wins, the naive plan, fewest taps, undecided and slow plans) with the
+        dump's, and keeps its recorded best plan: the replay and every cup's proof rest on it.
+        A stage whose recorded plan no longer earns its stars is named and left alone (search
+        it again with stage_solver --stage N --write). Then stage_solver --table-only.
 """
 import argparse
 import json
@@ -38,6 +44,13 @@ def proven(r):
 def naive_short(r):
     # Lost, or won with clearly less than the best plan keeps: tuning leaves it short.
     return r.get("naiveWater", -1) < 0 or r["naiveWater"] < r["water"] - 5
+
+
+def write_entries(path, entries):
+    """solutions.json and cup_plans.json: one entry a line, keys in order, as the solver writes."""
+    with open(path, "w") as f:
+        f.write("{\n" + ",\n".join('  "%s": %s' % (k, json.dumps(v, separators=(",", ":")))
+                                     for k, v in sorted(entries.items())) + "\n}\n")
 
 
 def load_dump(path):
@@ -147,9 +160,7 @@ def cmd_ship(a):
         line = dict(r)
         line["stage"] = n
         dump.append(line)
-    with open(os.path.join(a.out, "solutions.json"), "w") as f:
-        f.write("{\n" + ",\n".join('  "%s": %s' % (k, json.dumps(v, separators=(",", ":")))
-                                     for k, v in sorted(out_sol.items())) + "\n}\n")
+    write_entries(os.path.join(a.out, "solutions.json"), out_sol)
     with open(os.path.join(a.out, "ship.dump"), "w") as f:
         for line in dump:
             f.write(json.dumps(line) + "\n")
@@ -183,9 +194,7 @@ def cmd_tune(a):
                 e["naiveStars"] = stars_of(r["naiveWater"], star1, star2, star3)
         print("%03d: %d / %d / %d  (best %d, naive %d, %d wins)" %
               (n, star1, star2, star3, r["water"], r.get("naiveWater", -1), len(r.get("winWater", []))))
-    with open(sol_path, "w") as f:
-        f.write("{\n" + ",\n".join('  "%s": %s' % (k, json.dumps(v, separators=(",", ":")))
-                                     for k, v in sorted(sol.items())) + "\n}\n")
+    write_entries(sol_path, sol)
 
 
 def cmd_renumber(a):
@@ -218,12 +227,36 @@ def cmd_renumber(a):
             for src, dst in moves.items():
                 if dst not in in_sets:
                     moved["%03d" % dst].pop("endless", None)
-        with open(path, "w") as f:
-            f.write("{\n" + ",\n".join('  "%s": %s' % (k, json.dumps(v, separators=(",", ":")))
-                                         for k, v in sorted(moved.items())) + "\n}\n")
+        write_entries(path, moved)
     for src, dst in sorted(moves.items(), key=lambda m: m[1]):
         note = " (endless set: check the iron bar)" if dst in in_sets and src not in in_sets else ""
         print("moved %d -> %d%s" % (src, dst, note))
+
+
+PROFILE = ("fewestTaps", "maxSettle", "naiveStars", "naiveWater", "played", "sampled",
+           "sampledStars", "slowSettles", "undecided", "winShare", "zeroTapsWin")
+
+
+def cmd_profiles(a):
+    lo, hi = (int(v) for v in a.stage.split("-"))
+    sol_path = os.path.join(a.stages, "solutions.json")
+    sol = json.load(open(sol_path))
+    done = 0
+    for r in load_dump(a.dump):
+        n = r["stage"]
+        e = sol.get("%03d" % n)
+        if not lo <= n <= hi or e is None:
+            continue
+        if r["stars"] < e["stars"]:
+            print("%03d: the search found no plan with the recorded %d stars (best %d): left as it is" %
+                  (n, e["stars"], r["stars"]))
+            continue
+        for k in PROFILE:
+            if k in r:
+                e[k] = r[k]
+        done += 1
+    write_entries(sol_path, sol)
+    print("%d profiles replaced" % done)
 
 
 def main():
@@ -248,8 +281,13 @@ def main():
     r = sub.add_parser("renumber")
     r.add_argument("--stages", required=True)
     r.add_argument("--move", required=True, help="OLD:NEW pairs, comma separated")
+    f = sub.add_parser("profiles")
+    f.add_argument("--dump", required=True)
+    f.add_argument("--stages", required=True)
+    f.add_argument("--stage", default="1-1000")
     a = ap.parse_args()
-    {"pick": cmd_pick, "ship": cmd_ship, "tune": cmd_tune, "renumber": cmd_renumber}[a.cmd](a)
+    {"pick": cmd_pick, "ship": cmd_ship, "tune": cmd_tune, "renumber": cmd_renumber,
+     "profiles": cmd_profiles}[a.cmd](a)
 
 
 if __name__ == "__main__":
