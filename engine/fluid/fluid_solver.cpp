@@ -125,6 +125,9 @@ int FluidSolver::Allocate(int count) {
   corr_.resize(first + count, 0);
   pending_.resize(first + count);
   rel_.resize(first + count, 0);
+  restOf_.resize(first + count, -1);
+  still_.resize(first + count, 0);
+  anchor_.resize(first + count, kParkedPosition);
   return first;
 }
 
@@ -137,6 +140,7 @@ void FluidSolver::Release(int first, int count) {
 
 bool FluidSolver::Emit(int slot, Vec2 position, Vec2 velocity) {
   if (slot < 0 || slot >= slotCount() || !Finite(position) || !Finite(velocity)) return false;
+  WakeRestOf(slot);
   x_[slot] = position;
   prev_[slot] = position;
   v_[slot] = velocity;
@@ -148,6 +152,7 @@ bool FluidSolver::Emit(int slot, Vec2 position, Vec2 velocity) {
 
 bool FluidSolver::SetPosition(int slot, Vec2 position) {
   if (slot < 0 || slot >= slotCount() || state_[slot] == ParticleState::Free || !Finite(position)) return false;
+  WakeRestOf(slot);
   x_[slot] = prev_[slot] = position;
   state_[slot] = ParticleState::Active;  // moved liquid looks around again
   return true;
@@ -155,6 +160,7 @@ bool FluidSolver::SetPosition(int slot, Vec2 position) {
 
 bool FluidSolver::SetVelocity(int slot, Vec2 velocity) {
   if (slot < 0 || slot >= slotCount() || state_[slot] == ParticleState::Free || !Finite(velocity)) return false;
+  WakeRestOf(slot);
   v_[slot] = velocity;
   state_[slot] = ParticleState::Active;
   return true;
@@ -162,6 +168,7 @@ bool FluidSolver::SetVelocity(int slot, Vec2 velocity) {
 
 void FluidSolver::Park(int slot) {
   if (slot < 0 || slot >= slotCount()) return;
+  WakeRestOf(slot);
   x_[slot] = prev_[slot] = kParkedPosition;
   v_[slot] = {};
   state_[slot] = ParticleState::Free;
@@ -184,6 +191,7 @@ void FluidSolver::Step(float dt) {
   dtStep_ = dt;
   ++stepCount_;
   WakeSleepers();
+  WakeRests();
   awake_.clear();
   for (int i = 0; i < slotCount(); ++i)
     if (state_[i] == ParticleState::Active) awake_.push_back(i);
@@ -241,6 +249,7 @@ void FluidSolver::Step(float dt) {
       state_[i] = ParticleState::Asleep;
       v_[i] = {};
     }
+  SleepStill();
 }
 
 // Bodies of liquid: the awake particles joined by the links of the last step between two
@@ -317,7 +326,7 @@ void FluidSolver::WakeSleepers() {
   std::vector<int>& sleepers = batch_;
   sleepers.clear();
   for (int i = 0; i < slotCount(); ++i)
-    if (state_[i] == ParticleState::Asleep) sleepers.push_back(i);
+    if (state_[i] == ParticleState::Asleep && restOf_[i] < 0) sleepers.push_back(i);
   if (sleepers.empty() || !world_) return;
   auto wake = [&](int i) {
     state_[i] = ParticleState::Active;
@@ -570,8 +579,8 @@ void FluidSolver::UpdatePoses(float dt) {
 
 }
 
-void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
-  if (!world_) return;
+// The fixtures the liquid touches whose bounds meet [lo, hi], into queryHits_.
+void FluidSolver::QueryFixtures(Vec2 lo, Vec2 hi) {
   struct Query : b2QueryCallback {
     std::vector<b2Fixture*>* hits;  // the solver's own list, kept from call to call
     uint16_t mask = 0xFFFF;
@@ -587,6 +596,11 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
   box.lowerBound = B(lo);
   box.upperBound = B(hi);
   world_->QueryAABB(&q, box);
+}
+
+void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
+  if (!world_) return;
+  QueryFixtures(lo, hi);
   const float r = s_.radius;
   const float dt = dtStep_;
   for (b2Fixture* f : queryHits_) {

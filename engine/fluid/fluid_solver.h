@@ -49,6 +49,8 @@ struct FluidSettings {
   int maxSubsteps = 8;
   float maxSpeed = 80.0f;         // m/s, a guard against a blown-up step
   float sleepDepth = 20.0f;       // m below the lowest fixture where particles go to sleep
+  float restTime = 0.15f;         // s a body of liquid lies still, touching nothing that moves,
+                                  // before it sleeps where it lies (0: never)
   uint16_t collisionMask = 0xFFFF;  // fixture categories the liquid touches
 };
 
@@ -125,6 +127,19 @@ class FluidSolver {
   };
 
   void WakeSleepers();
+  void WakeRests();
+  void WakeRest(int r);
+  void WakeRestOf(int slot);
+  void SleepStill();
+  struct Seen {  // a fixture child near resting liquid, where it was
+    const b2Fixture* fixture;
+    int child;
+    float box[4];   // its bounds in the world's broad phase
+    float pose[3];  // its body's position and angle
+    bool operator==(const Seen&) const = default;
+  };
+  bool Disturbed(Vec2 lo, Vec2 hi, std::vector<Seen>& seen);
+  bool LiquidNear(Vec2 lo, Vec2 hi) const;
   void JoinIslands(const std::vector<Pair>& links, const std::vector<uint8_t>& awake);
   void PlanSubsteps(float dt);
   void RetireNonFinite();
@@ -134,6 +149,7 @@ class FluidSolver {
   void Relax(float h, bool first);
   void Viscosity(float h);
   void Collide(float h, float s0, float s1);
+  void QueryFixtures(Vec2 lo, Vec2 hi);
   void GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out);
   void CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, float h, Vec2 a, int i,
                    Vec2& b);
@@ -203,6 +219,20 @@ class FluidSolver {
   int retired_ = 0;
   uint32_t stepCount_ = 0;
   int asleep_ = 0;
+
+  // Bodies of liquid asleep at rest: their slots, bounds and the fixtures around them as
+  // they were when they fell asleep (any change there wakes them).
+  struct Rest {
+    Vec2 lo, hi;
+    int firstSlot, slotCount;  // in restSlots_; slotCount < 0: woken
+    int firstSeen, seenCount;  // in restSeen_
+  };
+  std::vector<Rest> rests_;
+  std::vector<int> restSlots_;
+  std::vector<Seen> restSeen_, seenNow_;
+  std::vector<int> restOf_;          // per slot: the rest it sleeps in, or -1
+  std::vector<uint16_t> still_;      // per slot: windows in a row it stayed near anchor_
+  std::vector<Vec2> anchor_;
 };
 
 }  // namespace bf

@@ -1,6 +1,7 @@
-// The liquid as it is tuned today: three scenes stepped a few hundred times must give
-// exactly these bits for every particle's position and velocity. Stages are tuned against
-// this liquid; a faster solver must not move a single particle.
+// The liquid as it is tuned today: five scenes stepped a few hundred times must give
+// exactly these bits for every particle's position and velocity (liquid settling and
+// sleeping at rest in the first two). Stages are proven against this liquid; a faster
+// solver must not move a single particle, and a change that does must prove them again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -127,11 +128,11 @@ TEST(FluidReplay, EveryParticleKeepsItsBits) {
     uint64_t (*run)();
     uint64_t want;
   } cases[] = {
-      {"reference 600 steps", Reference600, 0x698ab3f82a53b46cull},
-      {"ten cups 300 steps", TenCups300, 0xa993aeab10884b83ull},
-      {"drop and splash 400 steps", DropSplash400, 0x89d3832733c57000ull},
-      {"cup dropped 3 m, 300 steps", CupDrop300, 0xe7d43b534135ce3dull},
-      {"shapes of every kind 400 steps", ShapesOfEveryKind400, 0x45c9bc8ea6de2dc6ull},
+      {"reference 600 steps", Reference600, 0x65ba36cdb5cbe00bull},
+      {"ten cups 300 steps", TenCups300, 0xc8420d24472cc897ull},
+      {"drop and splash 400 steps", DropSplash400, 0x85347430ae67b13eull},
+      {"cup dropped 3 m, 300 steps", CupDrop300, 0x066f17197cfa141dull},
+      {"shapes of every kind 400 steps", ShapesOfEveryKind400, 0xc9ce4089bbc5901eull},
   };
   for (const Case& c : cases) {
     uint64_t got = c.run();

@@ -15,7 +15,9 @@ using namespace bf;
 
 // One iteration: the whole 600-step run. Reports the median step, the mean step and the
 // particles still in the cup at the end.
+// With `sleep` 0 the liquid never sleeps at rest: what every step costs while it moves.
 void BM_FluidReference600(benchmark::State& state) {
+  const bool sleep = state.range(0) != 0;
   std::vector<double> steps;
   steps.reserve(600);
   int inside = 0;
@@ -24,6 +26,7 @@ void BM_FluidReference600(benchmark::State& state) {
     state.PauseTiming();
     auto scene = std::make_unique<Scene>(1);
     lab::EngineReference ref = lab::BuildEngineReference(*scene);
+    if (!sleep) scene->GetService<FluidWorld>().settings().restTime = 0;
     steps.clear();
     state.ResumeTiming();
     for (int s = 0; s < 600; ++s) {
@@ -45,7 +48,8 @@ void BM_FluidReference600(benchmark::State& state) {
   state.counters["mean_step_ms"] = mean;
   state.counters["inside"] = inside;
 }
-BENCHMARK(BM_FluidReference600)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FluidReference600)->Name("BM_FluidReference600")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FluidReference600)->Name("BM_FluidReference600Awake")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 double Median(std::vector<double> v) {
   std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -55,12 +59,15 @@ double Median(std::vector<double> v) {
 // Ten cups side by side dropped 1 m onto one ground: 1,000 particles landing, sloshing
 // and settling. The liquid's own step, 300 steps (5 s).
 void BM_FluidTenCups(benchmark::State& state) {
+  const bool sleep = state.range(0) != 0;
   double median = 0;
   for (auto _ : state) {
     state.PauseTiming();
     b2World world({0, -9.81f});
     lab::AddBox(world, {0, -0.2f}, {16, 0.4f}, 0);
-    FluidSolver fluid;
+    FluidSettings settings;
+    if (!sleep) settings.restTime = 0;
+    FluidSolver fluid(settings);
     fluid.SetWorld(&world);
     for (int k = 0; k < 10; ++k) {
       Vec2 at{-6.75f + 1.5f * k, 1.05f};
@@ -79,7 +86,8 @@ void BM_FluidTenCups(benchmark::State& state) {
   }
   state.counters["median_step_ms"] = median;
 }
-BENCHMARK(BM_FluidTenCups)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FluidTenCups)->Name("BM_FluidTenCups")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FluidTenCups)->Name("BM_FluidTenCupsAwake")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Only the liquid's own step, with the cup still falling and splashing (the first 90 steps).
 void BM_FluidStepWhileFalling(benchmark::State& state) {
