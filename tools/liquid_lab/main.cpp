@@ -37,7 +37,29 @@ bool Report(std::string name, std::string figure, std::string bar, bool ok) {
 
 int Rest() {
   CupRun r = CupOnPlatform(0, 60);
-  return !Report("rest 60 s", Fmt("least inside %.0f", r.min), "100", r.min == kParticles);
+  int bad = !Report("rest 60 s", Fmt("least inside %.0f", r.min), "100", r.min == kParticles);
+  // A cup at rest on a plank while the player thinks, then the plank tapped away.
+  b2World world({0, -9.81f});
+  b2Body* plank = AddBox(world, {0, -0.2f}, {3, 0.4f}, 0);
+  AddBox(world, {0, -1.2f}, {3, 0.4f}, 0);  // 1 m down
+  b2Body* cup = AddCup(world, {0, 0.05f});
+  FluidSolver fluid;
+  fluid.SetWorld(&world);
+  const int first = FillCup(fluid, {0, 0.05f});
+  int steps = 0;
+  for (; steps < 600 && fluid.asleepCount() < kParticles; ++steps) StepAll(world, fluid);
+  bad += !Report("at rest: asleep after", Fmt("%.2f s, %.0f of 100", steps * kDt, fluid.asleepCount()),
+                 "all, within 3 s", fluid.asleepCount() == kParticles && steps <= 180);
+  world.DestroyBody(plank);
+  int woke = -1, least = kParticles;
+  for (int s = 0; s < 120; ++s) {
+    StepAll(world, fluid);
+    if (woke < 0 && fluid.activeCount() == kParticles) woke = s + 1;
+    least = std::min(least, CountInside(cup, fluid, first));
+  }
+  bad += !Report("plank tapped away: woke, inside", Fmt("step %.0f, least %.0f", woke, least), "step 1, at least 98",
+                 woke == 1 && least >= 98);
+  return bad;
 }
 
 // Splash by impact: a cup dropped onto a flat platform keeps less the harder it lands.
