@@ -159,6 +159,27 @@ TEST(StageList, ATapStartsAStageADragDoesNot) {
   }
 }
 
+// The button pressed in as the finger went down; the stage it started hid the list before
+// it could spring back. Back on the list it is its full size again, not still pressed.
+TEST(StageList, AButtonThatStartedAStageIsNotLeftPressedIn) {
+  HudScene h(40, 1080, 1920);
+  h.Frames(1);
+  h.ui().NextGame();
+  h.Frames(1);
+  GameObject& button = h.list().buttons()[0]->gameObject();
+  const Vec2 at = HudScene::CentreOf(button);
+  h.Down(at);
+  h.Frames(10);
+  EXPECT_LT(button.transform.localScale.x, 0.95f) << "pressed in while the finger is down";
+  h.Up(at);
+  ASSERT_TRUE(h.play.game->isGamePlayable);
+  h.Seconds(1);
+  h.ui().ShowStageList();
+  h.Seconds(0.5f);
+  EXPECT_FLOAT_EQ(button.transform.localScale.x, 1);
+  EXPECT_FLOAT_EQ(button.transform.localScale.y, 1);
+}
+
 TEST(StageList, StageJumpEntriesStartAnyStageByIndex) {
   HudScene h(100);
   h.Frames(1);

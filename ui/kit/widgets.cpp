@@ -201,9 +201,20 @@ void CarouselFeel::Apply() {
 }
 
 void PressScale::OnPointerDown(const PointerData&) {
-  TweenScale(&gameObject(), pressed, 0.08f).SetEase(Ease::OutQuad);
+  press_.Kill();
+  press_ = TweenScale(&gameObject(), pressed, 0.08f).SetEase(Ease::OutQuad);
 }
 
-void PressScale::OnPointerUp(const PointerData&) { TweenScale(&gameObject(), 1.0f, 0.15f).SetEase(Ease::OutBack); }
+void PressScale::OnPointerUp(const PointerData&) {
+  press_.Kill();
+  press_ = TweenScale(&gameObject(), 1.0f, 0.15f).SetEase(Ease::OutBack);
+}
+
+void PressScale::OnDisable() {
+  if (!press_) return;
+  press_.Kill();
+  press_ = {};
+  gameObject().transform.localScale = {1, 1};
+}
 
 }  // namespace bf

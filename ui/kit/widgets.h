@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
@@ -127,12 +128,20 @@ class FitText : public Copyable<FitText> {
   float fittedWidth_ = -1;
 };
 
-// Presses in a little while a finger is down on its object.
+// Presses in a little while a finger is down on its object. A button whose tap hides it (a
+// stage button starting its stage) is back at its full size when it shows again.
 class PressScale : public Copyable<PressScale>, public PointerDownHandler, public PointerUpHandler {
  public:
   float pressed = 0.93f;
+  PressScale() = default;
+  // A copy presses on its own: it does not share the original's tween.
+  PressScale(const PressScale& o) : Copyable<PressScale>(o), pressed(o.pressed) {}
   void OnPointerDown(const PointerData&) override;
   void OnPointerUp(const PointerData&) override;
+  void OnDisable() override;
+
+ private:
+  TweenHandle press_;
 };
 
 }  // namespace bf
