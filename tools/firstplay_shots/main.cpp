@@ -32,6 +32,7 @@ void Lose(HudScene& h, int water) {
   h.Seconds(1.2f);
   GameControl& gc = *h.play.game;
   gc.waterInCup = water;
+  h.ui().ParticlesLeft(water, 100);  // the gauge behind the card shows the same water
   gc.CheckGameOver(false);
 }
 
