@@ -12,6 +12,7 @@
 #include "game/stage_play.h"
 #include "services/social_control.h"
 #include "ui/hud/hud_layout.h"
+#include "ui/hud/ui_control.h"
 
 namespace bf {
 
@@ -51,6 +52,8 @@ void BuildMainScene(Scene& scene, AppContext& ctx) {
   if (!ctx.options.headless && !ConsentAsked(ctx.settings))
     ConsentPrompt::Open(scene, &ctx.settings, [](bool agreed) {
       if (SocialControl::_instance) SocialControl::_instance->SetConsent(agreed);
+      // The options' switch shows the answer, not the "off" it started with.
+      if (UIControl::_instance) UIControl::_instance->RefreshSystemstate();
     });
 }
 
