@@ -1,8 +1,9 @@
 // Every screen's whole frame in the program's own main scene (update, drawing, and with
 // BF_BENCH_WINDOW=1 and a display, the present into a real window), at 540 x 960 and at
 // 1080 x 1920: the stage list, the start overlay, a stage in play, the stage clear (its
-// opening, the free gift, the cup offer), the stage failed, and the house interstitial and
-// rewarded video over the stage list. Every frame is drawn, as when something moves.
+// opening, the free gift, the cup or face offer), the stage failed, the collection, the gift
+// box, the endless result, and the house interstitial and rewarded video over the stage
+// list. Every frame is drawn, as when something moves.
 //   bench_screens [--benchmark_filter=play/1080]
 #include <benchmark/benchmark.h>
 
@@ -110,6 +111,27 @@ const std::vector<Screen>& Screens() {
          SocialControl::_instance->interstitialShowUp = false;  // the screen itself, no ad over it
          g.PlayUntilResult(5, {{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}});  // stage 6, the wrong order
          g.Seconds(0.5f + 1.6f);
+       }},
+      {"collection",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Seconds(1);
+         UIControl::_instance->ShowCollection();
+         g.Seconds(1.5f);
+       }},
+      {"gift_box",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Seconds(1);
+         UIControl::_instance->ShowGacha();
+         g.Seconds(1.5f);
+       }},
+      {"endless_result",
+       [](ScreenGame& g) {
+         UIControl::_instance->NextGame();
+         g.Seconds(1);
+         UIControl::_instance->OpenInfiniteResult(123, true);
+         g.Seconds(2);
        }},
       {"interstitial",
        [](ScreenGame& g) {
