@@ -278,7 +278,12 @@ TEST(Endless, ChoosingAnEarlierStageLocksItAgain) {
   EXPECT_TRUE(h.ui().IsInfiniteModeOpen());
   h.list().buttons()[4]->OnSelect();
   h.ui().ShowStageList();
-  EXPECT_EQ(h.ui().infinityRecord->text, "reach stage 30");
+  EXPECT_FALSE(h.ui().IsInfiniteModeOpen());
+  // Stage 30 is open: the lock tells how to open it again, not to reach what was reached.
+  EXPECT_EQ(h.ui().infinityRecord->text, "pick stage 30+");
+  h.list().buttons()[29]->OnSelect();
+  h.ui().ShowStageList();
+  EXPECT_TRUE(h.ui().IsInfiniteModeOpen());
 }
 
 TEST(Flow, LeavingShowsAnInterstitialFromTheFifthStage) {

@@ -277,8 +277,13 @@ void UIControl::RefreshLocker() {
   }
   Show(locker, !open);
   if (infinityRecord) {
-    infinityRecord->text = open ? FormatF1(User().infinityRecord) + "m"
-                                : "reach stage " + std::to_string(InfinityLevel());
+    // Shut again after an earlier stage was chosen: "reach" would tell a player who has
+    // reached it a condition already met.
+    const bool reached = User().GetProgress(InfinityLevel() - 1) >= 0;
+    const std::string level = std::to_string(InfinityLevel());
+    infinityRecord->text = open      ? FormatF1(User().infinityRecord) + "m"
+                           : reached ? "pick stage " + level + "+"
+                                     : "reach stage " + level;
     infinityRecord->color = open ? ResourceControl::colorWhiteFull : infTextColorUnAvailable;
   }
 }
