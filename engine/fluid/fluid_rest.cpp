@@ -146,16 +146,12 @@ void FluidSolver::SleepStill() {
   for (int i : awake_) planAwake_[i] = state_[i] == ParticleState::Active;
   JoinIslands(links_, planAwake_);
   islandsJoined_ = false;
-  auto root = [&](int i) {
-    while (island_[i] != i) i = island_[i] = island_[island_[i]];
-    return i;
-  };
   // A body sleeps only whole: every particle of it still.
   std::vector<int>& whole = islandNeed_;
   whole.assign(slotCount(), 1);
   for (int i : awake_)
     if (planAwake_[i]) {
-      const int r = root(i);
+      const int r = IslandRoot(i);
       island_[i] = r;  // flat, for the grouping below
       whole[r] &= still_[i] > 0;
     }

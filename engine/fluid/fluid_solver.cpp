@@ -257,15 +257,11 @@ void FluidSolver::Step(float dt) {
 void FluidSolver::JoinIslands(const std::vector<Pair>& links, const std::vector<uint8_t>& awake) {
   island_.resize(slotCount());
   for (int i : awake_) island_[i] = i;
-  auto root = [&](int i) {
-    while (island_[i] != i) i = island_[i] = island_[island_[i]];
-    return i;
-  };
   // Links come in runs of one particle: its root is known from the link before.
   int lastI = -1, lastRoot = -1;
   for (const Pair& p : links) {
     if (!awake[p.i] || !awake[p.j]) continue;
-    int a = p.i == lastI ? lastRoot : root(p.i), b = root(p.j);
+    int a = p.i == lastI ? lastRoot : IslandRoot(p.i), b = IslandRoot(p.j);
     if (a != b) island_[std::max(a, b)] = std::min(a, b);
     lastI = p.i;
     lastRoot = std::min(a, b);
@@ -306,17 +302,13 @@ void FluidSolver::PlanSubsteps(float dt) {
   }
   JoinIslands(links_, planAwake_);
   islandsJoined_ = true;
-  auto root = [&](int i) {
-    while (island_[i] != i) i = island_[i] = island_[island_[i]];
-    return i;
-  };
   islandNeed_.assign(slotCount(), 0);
   std::vector<int>& need = islandNeed_;
   for (int i : awake_) {
-    int r = root(i);
+    int r = IslandRoot(i);
     need[r] = std::max(need[r], want_[i]);
   }
-  for (int i : awake_) batches_[need[root(i)] - 1].push_back(i);
+  for (int i : awake_) batches_[need[IslandRoot(i)] - 1].push_back(i);
 }
 
 // Sleeping liquid wakes when the lowest fixture moves below it (a stage added underneath)

@@ -141,6 +141,11 @@ class FluidSolver {
   bool Disturbed(Vec2 lo, Vec2 hi, std::vector<Seen>& seen);
   bool LiquidNear(Vec2 lo, Vec2 hi) const;
   void JoinIslands(const std::vector<Pair>& links, const std::vector<uint8_t>& awake);
+  // The root of a body of liquid, halving the path on the way.
+  int IslandRoot(int i) {
+    while (island_[i] != i) i = island_[i] = island_[island_[i]];
+    return i;
+  }
   void PlanSubsteps(float dt);
   void RetireNonFinite();
   void Splash();
