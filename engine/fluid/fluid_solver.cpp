@@ -69,6 +69,8 @@ float LatticeDensity(float spacing, float reach) {
 
 }  // namespace
 
+static_assert(FluidSolver::kMaxCorners >= b2_maxPolygonVertices);
+
 // A fixture child in its body's frame, rounded by its own skin plus the particle radius.
 struct FluidSolver::Shape {
   b2Body* body = nullptr;
@@ -944,12 +946,10 @@ float Closest(const FluidSolver::Shape& sh, Vec2 p, Vec2& q, Vec2& normal) {
   return len;
 }
 
-// First time in [0,1] the point a + t d touches a circle of radius R around c.
-bool RayCircle(Vec2 a, Vec2 d, Vec2 c, float R, float& t) {
-  Vec2 m = a - c;
-  float A = d.LengthSquared();
+// First time in [0,1] the point a + t d touches a circle of radius R around the corner
+// c: m = a - c and C = |m|^2 - R^2 come from the start, A = |d|^2.
+bool RayCircle(Vec2 m, float C, Vec2 d, float A, float& t) {
   float Bh = Dot(m, d);
-  float C = m.LengthSquared() - R * R;
   if (C <= 0) {  // already touching
     t = 0;
     return true;
@@ -961,8 +961,19 @@ bool RayCircle(Vec2 a, Vec2 d, Vec2 c, float R, float& t) {
   return t <= 1;
 }
 
-// First contact of the segment a->b with the rounded shape; a is outside it.
-bool Sweep(const FluidSolver::Shape& sh, Vec2 a, Vec2 b, float& tHit, Vec2& nHit) {
+// The parts of a sweep that depend on its start only, worked out once for every pass.
+void SweepFrom(const FluidSolver::Shape& sh, Vec2 a, float* face, Vec2* fromCorner, float* corner2) {
+  for (int k = 0; k < sh.count; ++k) {
+    if (sh.count >= 2) face[k] = Dot(sh.n[k], a - sh.v[k]);
+    fromCorner[k] = a - sh.v[k];
+    corner2[k] = fromCorner[k].LengthSquared() - sh.R * sh.R;
+  }
+}
+
+// First contact of the segment a->b with the rounded shape; a is outside it, its parts
+// from SweepFrom.
+bool Sweep(const FluidSolver::Shape& sh, Vec2 a, Vec2 b, const float* face, const Vec2* fromCorner,
+           const float* corner2, float& tHit, Vec2& nHit) {
   Vec2 d = b - a;
   float best = 2;
   const float R = sh.R;
@@ -970,7 +981,7 @@ bool Sweep(const FluidSolver::Shape& sh, Vec2 a, Vec2 b, float& tHit, Vec2& nHit
     for (int k = 0; k < sh.count; ++k) {
       float den = Dot(sh.n[k], d);
       if (den >= 0) continue;
-      float dist = Dot(sh.n[k], a - sh.v[k]);
+      float dist = face[k];
       if (dist < R - 1e-4f) continue;  // behind this face's offset: a corner decides
       float t = std::max(0.0f, (R - dist) / den);
       if (t >= best || t > 1) continue;
@@ -982,9 +993,10 @@ bool Sweep(const FluidSolver::Shape& sh, Vec2 a, Vec2 b, float& tHit, Vec2& nHit
       nHit = sh.n[k];
     }
   }
+  const float A = d.LengthSquared();
   for (int k = 0; k < sh.count; ++k) {
     float t;
-    if (RayCircle(a, d, sh.v[k], R, t) && t < best) {
+    if (RayCircle(fromCorner[k], corner2[k], d, A, t) && t < best) {
       Vec2 c = a + d * t;
       Vec2 nn = c - sh.v[k];
       float len = nn.Length();
@@ -1065,6 +1077,7 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       StartNear& near = startNear_[k];
       if (!near.known) {
         near.dist = Closest(sh, la, near.q, near.normal);
+        SweepFrom(sh, la, near.face, near.fromCorner, near.corner2);
         near.known = true;
       }
       Vec2 nrm = near.normal;
@@ -1074,7 +1087,7 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
         planePoint = near.q + nrm * sh.R;
       } else {
         float t;
-        if (!Sweep(sh, la, lb, t, nrm)) continue;
+        if (!Sweep(sh, la, lb, near.face, near.fromCorner, near.corner2, t, nrm)) continue;
         planePoint = la + (lb - la) * t;
       }
       float depth = Dot(planePoint - lb, nrm);

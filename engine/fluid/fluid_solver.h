@@ -103,6 +103,7 @@ class FluidSolver {
  // Internal to the step (public so the geometry helpers can see them).
   struct Shape;  // a fixture child seen from its body, with its motion over the step
   struct Pose;   // a body's placement at one instant of the step
+  static constexpr int kMaxCorners = 8;  // as many as a Box2D polygon has
 
  private:
   using Pair = FluidPair;
@@ -208,6 +209,11 @@ class FluidSolver {
     bool known;
     float dist;
     Vec2 q, normal;
+    // What every sweep from that start shares: its height over each face, and from each
+    // corner its offset and squared distance less the rounding's square.
+    float face[kMaxCorners];
+    Vec2 fromCorner[kMaxCorners];
+    float corner2[kMaxCorners];
   };
   std::vector<StartNear> startNear_;
   std::vector<Group> groups_;
