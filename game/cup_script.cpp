@@ -104,9 +104,16 @@ void CupScript::Update() {
   const bool resting = body && UpdateResting(*body, dt);
   if (startEvaluate) {
     evalTime -= dt;
-    if (body && !resting) {
+    if (sinceRestOnGoal >= 0)
+      sinceRestOnGoal += dt;
+    else if (resting)
+      sinceRestOnGoal = 0;
+    bool settled = false;
+    if (body && !resting)
       evalTime = kRestTime;
-    } else if (evalTime < 0) {
+    else
+      settled = evalTime < 0;
+    if (settled || (sinceRestOnGoal > kJudgeAfterRest && StandsOnGoal())) {
       if (gc) gc->CheckGameOver(true);
       CheckAndSetAnim(kFaceLaugh);
       return;
@@ -206,9 +213,8 @@ bool CupScript::HeldByWhatBreaks() const {
   return false;
 }
 
-bool CupScript::LiesOnGoal() {
-  constexpr float kReach = 0.03f;  // a resting contact, not a near miss
-  const int goal = LayerMask::GetMask("OBJ_GOAL");
+std::vector<Vec2> CupScript::WallPoints() {
+  std::vector<Vec2> out;
   for (PolygonCollider2D* wall : gameObject().GetComponentsInChildren<PolygonCollider2D>()) {
     if (wall->isTrigger()) continue;
     const std::vector<Vec2>& pts = wall->points();
@@ -216,12 +222,39 @@ bool CupScript::LiesOnGoal() {
     for (size_t i = 0; i < pts.size(); ++i) {
       Vec2 a = t.TransformPoint(pts[i] + wall->offset());
       Vec2 b = t.TransformPoint(pts[(i + 1) % pts.size()] + wall->offset());
-      for (float k : {0.0f, 0.5f}) {
-        if (Physics2D::OverlapCircle(a + (b - a) * k, kReach, goal)) return true;
-      }
+      out.push_back(a);
+      out.push_back((a + b) * 0.5f);
     }
   }
+  return out;
+}
+
+namespace {
+constexpr float kReach = 0.03f;  // a resting contact, not a near miss
+}  // namespace
+
+bool CupScript::LiesOnGoal() {
+  const int goal = LayerMask::GetMask("OBJ_GOAL");
+  for (Vec2 p : WallPoints())
+    if (Physics2D::OverlapCircle(p, kReach, goal)) return true;
   return false;
+}
+
+bool CupScript::StandsOnGoal() {
+  const Rigidbody2D* body = rmy.Get();
+  if (!body) return false;
+  const float tilt = std::remainder(gameObject().transform.rotation(), 2 * kPi);
+  if (std::fabs(tilt) > kLandedTilt) return false;
+  const int goal = LayerMask::GetMask("OBJ_GOAL");
+  bool touches = false;
+  float lowest = 1e9f;
+  for (Vec2 p : WallPoints()) {
+    lowest = std::min(lowest, p.y);
+    touches = touches || Physics2D::OverlapCircle(p, kReach, goal);
+  }
+  // Under its centre of mass, just below its lowest point, lies the goal: it cannot tip off.
+  const Vec2 com = body->worldCenterOfMass();
+  return touches && Physics2D::OverlapPoint({com.x, lowest - kReach}, goal);
 }
 
 int CupScript::CountInside() const {

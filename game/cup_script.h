@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
 #include "engine/render/sprite.h"
@@ -43,6 +44,11 @@ class CupScript : public Copyable<CupScript> {
   static constexpr float kStillTurn = 0.02f;   // rad: and turns no more than this
   static constexpr float kStillTime = 0.3f;    // s: for this long rests like a sleeping one
   static constexpr float kStuckTime = 2.0f;    // s: at rest on what no tap breaks ends a run
+  // A cup that rested on the goal and still rocks there this long after (balanced on a
+  // corner, rocked by its sloshing liquid) is judged as it stands, so the result never
+  // keeps the player waiting; an ordinary landing has won a second after its rest.
+  static constexpr float kJudgeAfterRest = 2.0f;
+  static constexpr float kLandedTilt = 30 * kDeg2Rad;  // standing on the goal within this counts as landed
 
   // Authored.
   Ref<FluidEmitter> emitter;
@@ -60,6 +66,7 @@ class CupScript : public Copyable<CupScript> {
   float evalTime = kFirstRestTime;
   bool startEvaluate = false;
   float restOffBottom = 0;  // asleep without the bottom on the goal, seconds
+  float sinceRestOnGoal = -1;  // since it first rested after touching the goal; -1 before
   float restStuck = 0;      // endless: at rest with nothing left to break under it, seconds
   Vec2 stillAt;             // where the cup has held still since stillFor began
   float stillTurn = 0;
@@ -88,6 +95,9 @@ class CupScript : public Copyable<CupScript> {
   bool UpdateResting(const Rigidbody2D& body, float dt);
   // Whether a wall or the rim lies against the goal (a cup knocked over onto it).
   bool LiesOnGoal();
+  // Whether it stands on the goal within kLandedTilt with its weight over the goal, so
+  // that it stays there whichever way it rocks.
+  bool StandsOnGoal();
   // Whether a tap could still let the cup fall: something breakable holds it up, itself or
   // under free pieces it rests on, or a moving piece carries it.
   bool HeldByWhatBreaks() const;
@@ -95,6 +105,8 @@ class CupScript : public Copyable<CupScript> {
  private:
   Routine StartCup();
   void UpdateStuck(bool resting, float dt);
+  // Points along the outline of every solid piece, in the world.
+  std::vector<Vec2> WallPoints();
   void OnBottomTouched(const Collision& c);
 };
 

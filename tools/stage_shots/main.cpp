@@ -18,6 +18,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_service.h"
+#include "game/camera_control.h"
 #include "game/stage_play.h"
 
 namespace {
@@ -90,20 +91,28 @@ int main(int argc, char** argv) {
   }
   bf::PlayLastTriedStage();
   bf::Input& input = scene.GetService<bf::Input>();
+  // Frames counted from 0, one finger at a time, lifted two frames after it went down over
+  // the same point of the world (the camera may have moved): as the stage solver plays a
+  // plan, so the same --taps do the same here.
+  constexpr float kFrame = 1.0f / 60;
+  auto push = [&](bf::PointerEvent::Kind kind, bf::Vec2 world) {
+    input.Push({kind, 0, bf::CameraControl::mainCamera->WorldToScreenPoint(world)});
+  };
   size_t nextTap = 0;
-  std::vector<std::pair<int, bf::Vec2>> ups;
-  for (int f = 1; f <= frames; ++f) {
-    float t = f / 60.0f;
-    while (nextTap < taps.size() && taps[nextTap].at <= t) {
-      bf::Vec2 p = bf::Camera::main()->WorldToScreenPoint(taps[nextTap].world);
-      input.Push({bf::PointerEvent::Down, 0, p});
-      ups.push_back({f + 2, p});
-      ++nextTap;
+  int liftAt = -1;
+  bf::Vec2 finger;
+  for (int f = 0; f < frames; ++f) {
+    const float now = f * kFrame;
+    if (liftAt == f) {
+      push(bf::PointerEvent::Up, finger);
+      liftAt = -1;
+    } else if (liftAt < 0 && nextTap < taps.size() && now >= taps[nextTap].at) {
+      finger = taps[nextTap++].world;
+      push(bf::PointerEvent::Down, finger);
+      liftAt = f + 2;
     }
-    for (auto& [when, p] : ups)
-      if (when == f) input.Push({bf::PointerEvent::Up, 0, p});
-    draw = f == frames;
-    scene.Tick(1.0f / 60);
+    draw = f == frames - 1;
+    scene.Tick(kFrame);
   }
   bool ok = bf::SavePng(canvas.image(), out);
   fs::remove_all(dir);
