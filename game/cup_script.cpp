@@ -113,10 +113,15 @@ void CupScript::Update() {
       evalTime = kRestTime;
     else
       settled = evalTime < 0;
-    if (settled || (sinceRestOnGoal > kJudgeAfterRest && StandsOnGoal())) {
+    const Standing late = sinceRestOnGoal > kJudgeAfterRest && !settled ? JudgeStanding() : Standing::NotYet;
+    if (settled || late == Standing::Landed) {
       if (gc) gc->CheckGameOver(true);
       CheckAndSetAnim(kFaceLaugh);
       return;
+    }
+    if (late == Standing::TipsOver) {
+      CheckAndSetAnim(kFaceDeath);
+      if (gc) gc->CheckGameOver(false);
     }
   }
   // Knocked over onto the goal, it can never stand on its bottom again: the stage is lost
@@ -240,11 +245,9 @@ bool CupScript::LiesOnGoal() {
   return false;
 }
 
-bool CupScript::StandsOnGoal() {
+CupScript::Standing CupScript::JudgeStanding() {
   const Rigidbody2D* body = rmy.Get();
-  if (!body) return false;
-  const float tilt = std::remainder(gameObject().transform.rotation(), 2 * kPi);
-  if (std::fabs(tilt) > kLandedTilt) return false;
+  if (!body) return Standing::NotYet;
   const int goal = LayerMask::GetMask("OBJ_GOAL");
   bool touches = false;
   float lowest = 1e9f;
@@ -252,9 +255,13 @@ bool CupScript::StandsOnGoal() {
     lowest = std::min(lowest, p.y);
     touches = touches || Physics2D::OverlapCircle(p, kReach, goal);
   }
+  if (!touches) return Standing::NotYet;
+  const float tilt = std::remainder(gameObject().transform.rotation(), 2 * kPi);
+  if (std::fabs(tilt) > kLandedTilt)
+    return tilt * body->angularVelocity() > kTipSpin * std::fabs(tilt) ? Standing::TipsOver : Standing::NotYet;
   // Under its centre of mass, just below its lowest point, lies the goal: it cannot tip off.
   const Vec2 com = body->worldCenterOfMass();
-  return touches && Physics2D::OverlapPoint({com.x, lowest - kReach}, goal);
+  return Physics2D::OverlapPoint({com.x, lowest - kReach}, goal) ? Standing::Landed : Standing::NotYet;
 }
 
 int CupScript::CountInside() const {

@@ -49,6 +49,7 @@ class CupScript : public Copyable<CupScript> {
   // keeps the player waiting; an ordinary landing has won a second after its rest.
   static constexpr float kJudgeAfterRest = 2.0f;
   static constexpr float kLandedTilt = 30 * kDeg2Rad;  // standing on the goal within this counts as landed
+  static constexpr float kTipSpin = 0.2f;  // rad/s further over: tipping, not balancing
 
   // Authored.
   Ref<FluidEmitter> emitter;
@@ -95,9 +96,12 @@ class CupScript : public Copyable<CupScript> {
   bool UpdateResting(const Rigidbody2D& body, float dt);
   // Whether a wall or the rim lies against the goal (a cup knocked over onto it).
   bool LiesOnGoal();
-  // Whether it stands on the goal within kLandedTilt with its weight over the goal, so
-  // that it stays there whichever way it rocks.
-  bool StandsOnGoal();
+  // How a cup still moving on the goal kJudgeAfterRest after its first rest there is
+  // judged: landed while it stands within kLandedTilt with its weight over the goal (it
+  // stays there whichever way it rocks), lost while it tips further over past that tilt
+  // (it will not stand again), and not yet otherwise (balanced still on a corner, in the air).
+  enum class Standing { NotYet, Landed, TipsOver };
+  Standing JudgeStanding();
   // Whether a tap could still let the cup fall: something breakable holds it up, itself or
   // under free pieces it rests on, or a moving piece carries it.
   bool HeldByWhatBreaks() const;

@@ -388,56 +388,59 @@ TEST(CupRest, AnAwakeCupHeldInPlaceRestsLikeASleepingOne) {
   EXPECT_NEAR(frames / 60.0f, CupScript::kStillTime + CupScript::kRestTime, 0.1f);
 }
 
-TEST(CupRest, ACupStillRockingOnTheGoalIsJudgedAsItStands) {
-  // A cup held on the test stage's goal (4 m wide, top at -2.85) on its lower floor corner,
-  // rocked to and fro so it never rests again. Only one that rested first, stands within
-  // the landed tilt and has its weight over the goal is judged, two seconds after that rest.
+TEST(CupRest, ACupStillMovingOnTheGoalIsJudgedAsItStands) {
+  // A cup held on the test stage's goal (4 m wide, top at -2.85) on its lower floor corner
+  // and moved so it never rests again. Only one that rested first is judged, two seconds
+  // after that rest: landed if it stands within the landed tilt with its weight over the
+  // goal, lost if it tips further over past that tilt.
   const CupShape shape;
   const float goalTop = -3 + 0.15f, corner = CupBaseWidth(shape) / 2;
-  struct Rock {
+  enum Judged { None, Won, Lost };
+  struct Move {
     const char* what;
-    float x, around, swing;  // where it stands, the tilt it rocks about and how far (degrees)
-    bool restsFirst, judged;
+    float x;                     // where it stands
+    float (*tilt)(float t);      // degrees, t seconds after it was first held still
+    bool restsFirst;
+    Judged judged;
   };
-  for (Rock r : {Rock{"rocking upright", 0, 0, 10, true, true},
-                 Rock{"rocking on its corner past the landed tilt", 0, 40, 5, true, false},
-                 Rock{"rocking over the goal's end", 2.15f, 0, 10, true, false},
-                 Rock{"rocking since it landed, never at rest", 0, 0, 10, false, false}}) {
+  const Move moves[] = {
+      {"rocking upright", 0, [](float t) { return 10 * std::sin(2 * kPi * t); }, true, Won},
+      {"balanced on its corner past the landed tilt", 0, [](float t) { return 45 + 4 * std::sin(2 * kPi * t / 2.5f); }, true, None},
+      {"tipping over past the landed tilt", 0, [](float t) { return 35 + 15 * t; }, true, Lost},
+      {"rocking over the goal's end", 2.15f, [](float t) { return 10 * std::sin(2 * kPi * t); }, true, None},
+      {"rocking since it landed, never at rest", 0, [](float t) { return 10 * std::sin(2 * kPi * t); }, false, None},
+  };
+  for (const Move& m : moves) {
     CupScene c(0);  // no spill loses here
     c.Seconds(0.4f);
     CupScript& cup = c.cup();
     cup.rmy->SetBodyType(RigidbodyType2D::Kinematic);
     cup.startEvaluate = true;  // as the bottom trigger sets it on touching the goal
-    auto hold = [&](float degrees) {
-      const float a = degrees * kDeg2Rad;
-      const float lowest = -corner * std::sin(std::fabs(a)) - kCupBase * std::cos(a);
-      cup.gameObject().transform.SetRotation(a);
-      cup.gameObject().transform.SetPosition({r.x, goalTop + 0.005f - lowest});
-      cup.rmy->SetVelocity({0, 0});
-      cup.rmy->WakeUp();
-    };
     int frame = 0;
-    auto rock = [&](int frames) {
-      for (int i = 0; i < frames; ++i, ++frame) {
-        hold(r.around + r.swing * std::sin(2 * kPi * frame / 60.0f));
+    auto move = [&](int frames, bool still) {
+      for (int i = 0; i < frames; ++i, frame += still ? 0 : 1) {
+        const float t = frame / 60.0f, degrees = m.tilt(t), a = degrees * kDeg2Rad;
+        const float lowest = -corner * std::sin(std::fabs(a)) - kCupBase * std::cos(a);
+        cup.gameObject().transform.SetRotation(a);
+        cup.gameObject().transform.SetPosition({m.x, goalTop + 0.005f - lowest});
+        cup.rmy->SetVelocity({0, 0});
+        cup.rmy->SetAngularVelocity(still ? 0 : (m.tilt(t + 0.01f) - degrees) * kDeg2Rad / 0.01f);
+        cup.rmy->WakeUp();
         c.Frames(1);
       }
     };
-    if (r.restsFirst) {
-      for (int i = 0; i < 20; ++i) {
-        hold(r.around);
-        c.Frames(1);
-      }
-      ASSERT_GE(cup.sinceRestOnGoal, 0) << r.what;
+    if (m.restsFirst) {
+      move(20, true);
+      ASSERT_GE(cup.sinceRestOnGoal, 0) << m.what;
     }
     const float rested = std::max(cup.sinceRestOnGoal, 0.0f);
-    rock(static_cast<int>((CupScript::kJudgeAfterRest - rested - 0.1f) * 60));
-    EXPECT_FALSE(c.gc().isGameover) << r.what << ": judged before its time";
-    rock(18);
-    EXPECT_EQ(c.gc().isGameover, r.judged) << r.what;
-    rock(4 * 60);
-    EXPECT_EQ(c.gc().isGameover, r.judged) << r.what;
-    EXPECT_EQ(c.ui->CountCalls("ShowNext"), r.judged ? 1 : 0) << r.what;
+    move(static_cast<int>((CupScript::kJudgeAfterRest - rested - 0.1f) * 60), false);
+    EXPECT_FALSE(c.gc().isGameover) << m.what << ": judged before its time";
+    move(18, false);
+    EXPECT_EQ(c.gc().isGameover, m.judged != None) << m.what;
+    move(4 * 60, false);
+    EXPECT_EQ(c.ui->CountCalls("ShowNext"), m.judged == Won ? 1 : 0) << m.what;
+    EXPECT_EQ(c.ui->CountCalls("ShowRestart"), m.judged == Lost ? 1 : 0) << m.what;
   }
 }
 
