@@ -277,18 +277,27 @@ void FluidSolver::PlanSubsteps(float dt) {
   const float toSubsteps = 1.0f / (0.5f * spacing);
   want_.resize(slotCount());
   bool uniform = true;
+  // Liquid surely too slow to want more than one substep (a margin far wider than the
+  // roundings) takes the fewest without its speeds' roots.
+  const int fewest = std::clamp(s_.substeps, 1, std::max(1, s_.maxSubsteps));
+  const float slow = 0.99f / (dt * toSubsteps);
+  const float slow2 = s_.substeps >= 1 && slow > 0 ? 0.999f * slow * slow : -1.0f;
   for (int i : awake_) {
-    // How fast it can meet a body this step: against a still shape its own speed, against
-    // a moving one the speed relative to the body's motion around its block.
-    float meet = 0;
-    if (int g = groupOf_[i]; g >= 0) {
-      const Group& grp = groups_[g];
-      if (grp.hasStill) meet = v_[i].Length();
-      for (int k = grp.firstMover; k < grp.firstMover + grp.moverCount; ++k)
-        meet = std::max(meet, (v_[i] - movers_[k].velocity).Length() + movers_[k].spin);
+    const Group* grp = groupOf_[i] >= 0 ? &groups_[groupOf_[i]] : nullptr;
+    if (std::max(corr_[i], rel_[i] * dt) * toSubsteps <= 1 && SurelySlow(grp, v_[i], slow, slow2)) {
+      want_[i] = fewest;
+    } else {
+      // How fast it can meet a body this step: against a still shape its own speed, against
+      // a moving one the speed relative to the body's motion around its block.
+      float meet = 0;
+      if (grp) {
+        if (grp->hasStill) meet = v_[i].Length();
+        for (int k = grp->firstMover; k < grp->firstMover + grp->moverCount; ++k)
+          meet = std::max(meet, (v_[i] - movers_[k].velocity).Length() + movers_[k].spin);
+      }
+      float want = std::max({corr_[i], rel_[i] * dt, meet * dt}) * toSubsteps;
+      want_[i] = std::clamp(std::max(s_.substeps, static_cast<int>(std::ceil(want))), 1, std::max(1, s_.maxSubsteps));
     }
-    float want = std::max({corr_[i], rel_[i] * dt, meet * dt}) * toSubsteps;
-    want_[i] = std::clamp(std::max(s_.substeps, static_cast<int>(std::ceil(want))), 1, std::max(1, s_.maxSubsteps));
     uniform &= want_[i] == want_[awake_[0]];
   }
   batches_.resize(std::max(1, s_.maxSubsteps));
@@ -311,6 +320,19 @@ void FluidSolver::PlanSubsteps(float dt) {
     need[r] = std::max(need[r], want_[i]);
   }
   for (int i : awake_) batches_[need[IslandRoot(i)] - 1].push_back(i);
+}
+
+// Whether a particle of velocity v surely meets every body of its block slower than slow
+// (slow2: a little under its square, negative when the shortcut is off).
+bool FluidSolver::SurelySlow(const Group* grp, Vec2 v, float slow, float slow2) const {
+  if (!(slow2 > 0)) return false;
+  if (!grp) return true;
+  if (grp->hasStill && !(v.LengthSquared() < slow2)) return false;
+  for (int k = grp->firstMover; k < grp->firstMover + grp->moverCount; ++k) {
+    const float room = slow - movers_[k].spin;
+    if (!(room > 0) || !((v - movers_[k].velocity).LengthSquared() < 0.999f * room * room)) return false;
+  }
+  return true;
 }
 
 // Sleeping liquid wakes when the lowest fixture moves below it (a stage added underneath)
@@ -506,9 +528,15 @@ void FluidSolver::SortByBlock(const std::vector<int>& slots, std::vector<int>& o
   blockKeys_.erase(std::unique(blockKeys_.begin(), blockKeys_.end()), blockKeys_.end());
   blockFill_.assign(blockKeys_.size() + 1, 0);
   blockOfSlot_.resize(slots.size());
+  // Slots of one cup come in a row, mostly in one block: look up a key only when it changes.
+  int64_t lastKey = 0;
+  int b = -1;
   for (size_t m = 0; m < slots.size(); ++m) {
     const int64_t key = blockKey_[slots[m]];
-    const int b = static_cast<int>(std::lower_bound(blockKeys_.begin(), blockKeys_.end(), key) - blockKeys_.begin());
+    if (b < 0 || key != lastKey) {
+      b = static_cast<int>(std::lower_bound(blockKeys_.begin(), blockKeys_.end(), key) - blockKeys_.begin());
+      lastKey = key;
+    }
     blockOfSlot_[m] = b;
     ++blockFill_[b + 1];
   }
@@ -700,11 +728,16 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
 
 void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   const float maxSpeed = s_.maxSpeed;
+  // Below this squared speed the root is surely under maxSpeed (a margin far wider than
+  // its rounding), so it is only taken near or over the guard.
+  const float surelyUnder = maxSpeed > 0 ? 0.999f * maxSpeed * maxSpeed : -1.0f;
   for (int i : batch_) {
     prev_[i] = x_[i];
     Vec2 v = v_[i] + gravity * h;
-    float sp = v.Length();
-    if (sp > maxSpeed) v *= maxSpeed / sp;
+    if (!(v.LengthSquared() < surelyUnder)) {
+      float sp = v.Length();
+      if (sp > maxSpeed) v *= maxSpeed / sp;
+    }
     v_[i] = v;
     x_[i] += v * h;
   }
@@ -1020,6 +1053,7 @@ void FluidSolver::Collide(float h, float s0, float s1) {
     pose0_[k] = shapes_[k].At(s0);
     pose1_[k] = shapes_[k].At(s1);
   }
+  pushImpulse_ = -particleMass() / h;
   const float margin = s_.radius + 0.1f;
   for (int i : batch_) {
     int g = groupOf_[i];
@@ -1031,7 +1065,7 @@ void FluidSolver::Collide(float h, float s0, float s1) {
                   std::max(a.x, b.x) + margin <= grp.hi.x && std::max(a.y, b.y) + margin <= grp.hi.y;
     if (inside) {
       CollideWith(shapes_.data() + grp.firstShape, pose0_.data() + grp.firstShape, pose1_.data() + grp.firstShape,
-                  grp.shapeCount, h, a, i, b);
+                  grp.shapeCount, a, i, b);
     } else {
       // Pushed out of its block's reach this step: look around it on its own.
       extra_.clear();
@@ -1044,14 +1078,14 @@ void FluidSolver::Collide(float h, float s0, float s1) {
         extraPose0_[k] = extra_[k].At(s0);
         extraPose1_[k] = extra_[k].At(s1);
       }
-      CollideWith(extra_.data(), extraPose0_.data(), extraPose1_.data(), static_cast<int>(extra_.size()), h, a, i, b);
+      CollideWith(extra_.data(), extraPose0_.data(), extraPose1_.data(), static_cast<int>(extra_.size()), a, i, b);
     }
     x_[i] = b;
   }
 }
 
 // Moves b (where the particle wants to end, from a) out of every shape it would reach.
-void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, float h, Vec2 a, int i,
+void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, Vec2 a, int i,
                               Vec2& b) {
   const Vec2 vel = v_[i];
   float& biggestPush = corr_[i];
@@ -1105,7 +1139,7 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       float pushLen = push.Length();
       biggestPush = std::max(biggestPush, pushLen);
       if (pass == 0) NoteImpact(i, sh, p1[k], wb, nrm);
-      if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel, h);
+      if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel);
     }
     settled = !moved;
     if (settled) break;
@@ -1125,7 +1159,7 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       Vec2 push = wb - b;
       b = wb;
       biggestPush = std::max(biggestPush, push.Length());
-      if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel, h);
+      if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel);
     }
 }
 
@@ -1139,9 +1173,8 @@ void FluidSolver::NoteImpact(int i, const Shape& sh, const Pose& pose, Vec2 at, 
 }
 
 // The same impulse back on the body, where the particle touches it.
-void FluidSolver::PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel,
-                           float h) {
-  Vec2 J = push * (-particleMass() / h);
+void FluidSolver::PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel) {
+  Vec2 J = push * pushImpulse_;
   Vec2 n = pose.Dir(localNormal);
   Vec2 contact = at - n * s_.radius;
   // Only a real hit wakes a resting body; the steady press of liquid at rest doesn't.

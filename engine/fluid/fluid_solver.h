@@ -148,6 +148,7 @@ class FluidSolver {
     return i;
   }
   void PlanSubsteps(float dt);
+  bool SurelySlow(const Group* grp, Vec2 v, float slow, float slow2) const;
   void RetireNonFinite();
   void Splash();
   void Substep(float h, float s0, float s1, Vec2 gravity);
@@ -157,10 +158,9 @@ class FluidSolver {
   void Collide(float h, float s0, float s1);
   void QueryFixtures(Vec2 lo, Vec2 hi);
   void GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out);
-  void CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, float h, Vec2 a, int i,
-                   Vec2& b);
+  void CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, Vec2 a, int i, Vec2& b);
   void NoteImpact(int i, const Shape& sh, const Pose& pose, Vec2 at, Vec2 localNormal);
-  void PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel, float h);
+  void PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel);
   void UpdatePoses(float dt);
   void SortByBlock(const std::vector<int>& slots, std::vector<int>& out);
   bool UpdateSleepLine();
@@ -224,6 +224,7 @@ class FluidSolver {
   std::vector<int> blockFill_, blockOfSlot_;
   std::vector<BodyPose> poses_, nextPoses_;  // sorted by body address, for lookup only
   float dtStep_ = 1.0f / 60;
+  float pushImpulse_ = 0;  // the impulse per metre a shape pushes a particle, this substep
   float sleepLine_ = -1.0e30f;
   int stepsSinceSleepLine_ = 1 << 30;
   int lastSubsteps_ = 0;
