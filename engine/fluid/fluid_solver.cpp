@@ -221,13 +221,9 @@ void FluidSolver::Step(float dt) {
     const float h = dt / n;
     for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
     // The pairs still in reach join bodies of liquid for the next step.
-    size_t nl = links_.size();
-    links_.resize(nl + pairCount_);
-    for (int k = 0; k < pairCount_; ++k) {
-      links_[nl] = {loc_[pairs_[k].i], loc_[pairs_[k].j]};
-      nl += pairQ_[k] < 1;
-    }
-    links_.resize(nl);
+    links_.reserve(links_.size() + pairCount_);
+    for (int k = 0; k < pairCount_; ++k)
+      if (pairQ_[k] < 1) links_.push_back({loc_[pairs_[k].i], loc_[pairs_[k].j]});
     lastSubsteps_ = n;
     batch_.swap(batches_[b]);
   }
@@ -831,8 +827,8 @@ void FluidSolver::FindPairs() {
       int k = order_[m];
       Vec2 p = sorted_[m];
       int cx = cx_[k], cy = cy_[k], c = cellOf_[k];
-      scan(m, p, m + 1, binStart_[c + 1]);
-      if (cx + 1 < cw) scan(m, p, binStart_[c + 1], binStart_[c + 2]);
+      // Its own cell after it and the cell to its right lie in one run of the grid order.
+      scan(m, p, m + 1, binStart_[cx + 1 < cw ? c + 2 : c + 1]);
       if (cy + 1 < ch) {
         int up = c + cw;
         int lo = cx > 0 ? up - 1 : up, hi = cx + 1 < cw ? up + 1 : up;
@@ -1091,24 +1087,24 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
   float& biggestPush = corr_[i];
   const float fr = Clamp01(s_.friction);
   bool settled = false;
-  // Where the particle starts never changes between passes: seen from each shape once,
-  // and how near it starts to each shape worked out the first time a pass needs it.
+  // Where the particle starts never changes between passes: seen from each shape once, in
+  // the first, and how near it starts to each shape worked out the first time a pass needs it.
   localA_.resize(count);
   startNear_.resize(count);
-  for (int k = 0; k < count; ++k) {
-    localA_[k] = p0[k].ToLocal(a);
-    startNear_[k].known = false;
-  }
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
     for (int k = 0; k < count; ++k) {
       const Shape& sh = shapes[k];
+      StartNear& near = startNear_[k];
+      if (pass == 0) {
+        localA_[k] = p0[k].ToLocal(a);
+        near.known = false;
+      }
       const Vec2 la = localA_[k];
       Vec2 lb = p1[k].ToLocal(b);
       if (std::max(la.x, lb.x) < sh.lo.x || std::min(la.x, lb.x) > sh.hi.x || std::max(la.y, lb.y) < sh.lo.y ||
           std::min(la.y, lb.y) > sh.hi.y)
         continue;
-      StartNear& near = startNear_[k];
       if (!near.known) {
         near.dist = Closest(sh, la, near.q, near.normal);
         SweepFrom(sh, la, near.face, near.fromCorner, near.corner2);
