@@ -180,79 +180,170 @@ void PairPushes(const FluidPair* pairs, int count, const float* q, const float* 
   for (; k < count; ++k) PushOne(pairs[k], k, q, dirX, dirY, room, press, reach, maxPush, push);
 }
 
-void ViscosityRuns(const int* runStart, int n, const FluidPair* pairs, const float* q, const float* dirX,
-                   const float* dirY, ViscosityTerms t, Vec2* v, float* rel) {
-  const bool smooth = t.pull > 0;
-#if defined(__SSE2__)
-  // Each velocity whole in a register; the approach test picks with masks rather than a
-  // branch. Lanes the test turns off add -0 to j and take +0 from i: no change.
-  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), halfV = _mm_set1_ps(0.5f);
-  const __m128 negZero = _mm_set1_ps(-0.0f);
-  const __m128 pull = _mm_set_ss(t.pull), lin = _mm_set_ss(t.lin), quad = _mm_set_ss(t.quad);
+void ScheduleWaves(const int* runStart, int n, const FluidPair* pairs, const float* q, PairWaves& w) {
+  const int count = runStart[n];
+  w.last.assign(n, 0);
+  w.wave.resize(count);
+  w.fill.resize(count + 1);  // pairs per wave, counted as the waves appear
+  int waves = 0;
   for (int i = 0; i < n; ++i) {
-    __m128 vi = Load2(v + i);
-    __m128 reli = _mm_load_ss(rel + i);
+    int li = w.last[i];
     for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
-      if (q[k] >= 1) continue;
-      const int j = pairs[k].j;
-      const __m128 qk = _mm_load_ss(q + k);
-      const __m128 w = _mm_sub_ss(one, qk);
-      const __m128 dir = _mm_unpacklo_ps(_mm_load_ss(dirX + k), _mm_load_ss(dirY + k));
-      __m128 vj = Load2(v + j);
-      if (smooth) {
-        __m128 f = _mm_mul_ss(pull, w);
-        __m128 dv = _mm_mul_ps(_mm_sub_ps(vj, vi), _mm_shuffle_ps(f, f, 0));
-        vi = _mm_add_ps(vi, dv);
-        vj = _mm_sub_ps(vj, dv);
+      if (q[k] >= 1) {
+        w.wave[k] = -1;  // out of reach: no viscosity
+        continue;
       }
-      __m128 t2 = _mm_mul_ps(_mm_sub_ps(vi, vj), dir);
-      __m128 u = _mm_add_ss(t2, _mm_shuffle_ps(t2, t2, 1));
-      __m128 au = _mm_andnot_ps(negZero, u);
-      reli = _mm_max_ss(au, reli);  // max(reli, au): au only when reli < au
-      _mm_store_ss(rel + j, _mm_max_ss(au, _mm_load_ss(rel + j)));
-      __m128 imp = _mm_mul_ss(w, _mm_add_ss(_mm_mul_ss(lin, u), _mm_mul_ss(_mm_mul_ss(quad, u), u)));
-      imp = _mm_min_ss(u, imp);  // min(imp, u): never reverse the approach
-      __m128 hi = _mm_mul_ss(halfV, imp);
-      __m128 I = _mm_mul_ps(dir, _mm_shuffle_ps(hi, hi, 0));
-      __m128 approach = _mm_cmpnle_ss(u, zero);  // not (u <= 0)
-      approach = _mm_shuffle_ps(approach, approach, 0);
-      __m128 onI = _mm_and_ps(approach, I);
-      vi = _mm_sub_ps(vi, onI);
-      vj = _mm_add_ps(vj, _mm_or_ps(onI, _mm_andnot_ps(approach, negZero)));
-      Store2(v + j, vj);
+      int& lj = w.last[pairs[k].j];
+      li = lj = std::max(li, lj) + 1;
+      while (waves < li) w.fill[waves++] = 0;
+      ++w.fill[li - 1];
+      w.wave[k] = li - 1;
     }
-    Store2(v + i, vi);
-    _mm_store_ss(rel + i, reli);
+    w.last[i] = li;
+  }
+  w.waveStart.resize(waves + 1);
+  w.waveStart[0] = 0;
+  for (int b = 0; b < waves; ++b) {
+    w.waveStart[b + 1] = w.waveStart[b] + w.fill[b];
+    w.fill[b] = w.waveStart[b];
+  }
+  w.order.resize(w.waveStart[waves]);
+  for (int k = 0; k < count; ++k)
+    if (w.wave[k] >= 0) w.order[w.fill[w.wave[k]]++] = k;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+struct ViscosityLanes {
+  __m128 zero, one, half, negZero, pull, lin, quad;
+  bool smooth;
+  explicit ViscosityLanes(ViscosityTerms t)
+      : zero(_mm_setzero_ps()),
+        one(_mm_set1_ps(1)),
+        half(_mm_set1_ps(0.5f)),
+        negZero(_mm_set1_ps(-0.0f)),
+        pull(_mm_set1_ps(t.pull)),
+        lin(_mm_set1_ps(t.lin)),
+        quad(_mm_set1_ps(t.quad)),
+        smooth(t.pull > 0) {}
+};
+
+// A pair's viscosity on the low lanes (x, y of each velocity; u and the factors in lane 0).
+inline void ViscosityOne(const ViscosityLanes& c, const FluidPair& p, int k, const float* q, const float* dirX,
+                         const float* dirY, Vec2* v, float* rel) {
+  __m128 vi = Load2(v + p.i), vj = Load2(v + p.j);
+  const __m128 w = _mm_sub_ss(c.one, _mm_load_ss(q + k));
+  const __m128 dir = _mm_unpacklo_ps(_mm_load_ss(dirX + k), _mm_load_ss(dirY + k));
+  if (c.smooth) {
+    __m128 f = _mm_mul_ss(c.pull, w);
+    __m128 dv = _mm_mul_ps(_mm_sub_ps(vj, vi), _mm_shuffle_ps(f, f, 0));
+    vi = _mm_add_ps(vi, dv);
+    vj = _mm_sub_ps(vj, dv);
+  }
+  __m128 t2 = _mm_mul_ps(_mm_sub_ps(vi, vj), dir);
+  __m128 u = _mm_add_ss(t2, _mm_shuffle_ps(t2, t2, 1));
+  __m128 au = _mm_andnot_ps(c.negZero, u);
+  _mm_store_ss(rel + p.i, _mm_max_ss(au, _mm_load_ss(rel + p.i)));
+  _mm_store_ss(rel + p.j, _mm_max_ss(au, _mm_load_ss(rel + p.j)));
+  __m128 imp = _mm_mul_ss(w, _mm_add_ss(_mm_mul_ss(c.lin, u), _mm_mul_ss(_mm_mul_ss(c.quad, u), u)));
+  imp = _mm_min_ss(u, imp);  // min(imp, u): never reverse the approach
+  __m128 hi = _mm_mul_ss(c.half, imp);
+  __m128 I = _mm_mul_ps(dir, _mm_shuffle_ps(hi, hi, 0));
+  __m128 approach = _mm_cmpnle_ss(u, c.zero);  // not (u <= 0)
+  approach = _mm_shuffle_ps(approach, approach, 0);
+  __m128 onI = _mm_and_ps(approach, I);
+  Store2(v + p.i, _mm_sub_ps(vi, onI));
+  Store2(v + p.j, _mm_add_ps(vj, _mm_or_ps(onI, _mm_andnot_ps(approach, c.negZero))));
+}
+
+// Four lanes of x and y back to four particles' Vec2s.
+inline void Spread(Vec2* v, int a, int b, int c, int d, __m128 xs, __m128 ys) {
+  const __m128 lo = _mm_unpacklo_ps(xs, ys), hi = _mm_unpackhi_ps(xs, ys);
+  _mm_storel_pi(reinterpret_cast<__m64*>(v + a), lo);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(v + b), lo);
+  _mm_storel_pi(reinterpret_cast<__m64*>(v + c), hi);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(v + d), hi);
+}
+
+inline void KeepFastest(float* rel, int i, float au) { rel[i] = au > rel[i] ? au : rel[i]; }  // as max_ss(au, rel)
+
+// Four pairs of one wave (eight different particles), each lane as ViscosityOne.
+inline void ViscosityFour(const ViscosityLanes& c, const FluidPair* pairs, const int* ks, const float* q,
+                          const float* dirX, const float* dirY, Vec2* v, float* rel) {
+  const FluidPair &p0 = pairs[ks[0]], &p1 = pairs[ks[1]], &p2 = pairs[ks[2]], &p3 = pairs[ks[3]];
+  __m128 vix, viy, vjx, vjy;
+  Gather(v, p0.i, p1.i, p2.i, p3.i, vix, viy);
+  Gather(v, p0.j, p1.j, p2.j, p3.j, vjx, vjy);
+  const __m128 w = _mm_sub_ps(c.one, _mm_setr_ps(q[ks[0]], q[ks[1]], q[ks[2]], q[ks[3]]));
+  const __m128 dx = _mm_setr_ps(dirX[ks[0]], dirX[ks[1]], dirX[ks[2]], dirX[ks[3]]);
+  const __m128 dy = _mm_setr_ps(dirY[ks[0]], dirY[ks[1]], dirY[ks[2]], dirY[ks[3]]);
+  if (c.smooth) {
+    const __m128 f = _mm_mul_ps(c.pull, w);
+    const __m128 dvx = _mm_mul_ps(_mm_sub_ps(vjx, vix), f), dvy = _mm_mul_ps(_mm_sub_ps(vjy, viy), f);
+    vix = _mm_add_ps(vix, dvx);
+    viy = _mm_add_ps(viy, dvy);
+    vjx = _mm_sub_ps(vjx, dvx);
+    vjy = _mm_sub_ps(vjy, dvy);
+  }
+  const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(vix, vjx), dx), _mm_mul_ps(_mm_sub_ps(viy, vjy), dy));
+  alignas(16) float au[4];
+  _mm_store_ps(au, _mm_andnot_ps(c.negZero, u));
+  KeepFastest(rel, p0.i, au[0]);
+  KeepFastest(rel, p0.j, au[0]);
+  KeepFastest(rel, p1.i, au[1]);
+  KeepFastest(rel, p1.j, au[1]);
+  KeepFastest(rel, p2.i, au[2]);
+  KeepFastest(rel, p2.j, au[2]);
+  KeepFastest(rel, p3.i, au[3]);
+  KeepFastest(rel, p3.j, au[3]);
+  __m128 imp = _mm_mul_ps(w, _mm_add_ps(_mm_mul_ps(c.lin, u), _mm_mul_ps(_mm_mul_ps(c.quad, u), u)));
+  imp = _mm_min_ps(u, imp);
+  const __m128 hi = _mm_mul_ps(c.half, imp);
+  const __m128 approach = _mm_cmpnle_ps(u, c.zero);
+  const __m128 onX = _mm_and_ps(approach, _mm_mul_ps(dx, hi)), onY = _mm_and_ps(approach, _mm_mul_ps(dy, hi));
+  const __m128 off = _mm_andnot_ps(approach, c.negZero);
+  Spread(v, p0.i, p1.i, p2.i, p3.i, _mm_sub_ps(vix, onX), _mm_sub_ps(viy, onY));
+  Spread(v, p0.j, p1.j, p2.j, p3.j, _mm_add_ps(vjx, _mm_or_ps(onX, off)), _mm_add_ps(vjy, _mm_or_ps(onY, off)));
+}
+#endif
+
+}  // namespace
+
+void ViscosityWaves(const PairWaves& waves, const FluidPair* pairs, const float* q, const float* dirX,
+                    const float* dirY, ViscosityTerms t, Vec2* v, float* rel) {
+#if defined(__SSE2__)
+  const ViscosityLanes c(t);
+  for (size_t b = 0; b + 1 < waves.waveStart.size(); ++b) {
+    int m = waves.waveStart[b];
+    const int e = waves.waveStart[b + 1];
+    for (; m + 4 <= e; m += 4) ViscosityFour(c, pairs, waves.order.data() + m, q, dirX, dirY, v, rel);
+    for (; m < e; ++m) ViscosityOne(c, pairs[waves.order[m]], waves.order[m], q, dirX, dirY, v, rel);
   }
 #else
-  for (int i = 0; i < n; ++i) {
-    Vec2 vi = v[i];
-    float reli = rel[i];
-    for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
-      if (q[k] >= 1) continue;
-      const int j = pairs[k].j;
-      const Vec2 dir{dirX[k], dirY[k]};
-      Vec2 vj = v[j];
-      if (smooth) {
-        Vec2 dv = (vj - vi) * (t.pull * (1 - q[k]));
-        vi += dv;
-        vj -= dv;
-      }
-      float u = Dot(vi - vj, dir);
-      float au = std::fabs(u);
-      reli = std::max(reli, au);
-      rel[j] = std::max(rel[j], au);
-      if (!(u <= 0)) {  // approaching
-        float imp = (1 - q[k]) * (t.lin * u + t.quad * u * u);
-        imp = std::min(imp, u);  // never reverse the approach
-        Vec2 I = dir * (0.5f * imp);
-        vi -= I;
-        vj += I;
-      }
-      v[j] = vj;
+  const bool smooth = t.pull > 0;
+  for (int k : waves.order) {
+    const int i = pairs[k].i, j = pairs[k].j;
+    const Vec2 dir{dirX[k], dirY[k]};
+    Vec2 vi = v[i], vj = v[j];
+    if (smooth) {
+      Vec2 dv = (vj - vi) * (t.pull * (1 - q[k]));
+      vi += dv;
+      vj -= dv;
+    }
+    float u = Dot(vi - vj, dir);
+    float au = std::fabs(u);
+    rel[i] = std::max(rel[i], au);
+    rel[j] = std::max(rel[j], au);
+    if (!(u <= 0)) {  // approaching
+      float imp = (1 - q[k]) * (t.lin * u + t.quad * u * u);
+      imp = std::min(imp, u);  // never reverse the approach
+      Vec2 I = dir * (0.5f * imp);
+      vi -= I;
+      vj += I;
     }
     v[i] = vi;
-    rel[i] = reli;
+    v[j] = vj;
   }
 #endif
 }

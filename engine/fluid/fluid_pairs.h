@@ -5,6 +5,8 @@
 // pair at a time: the same bits either way. The sums over each particle's pairs stay with
 // the solver, in pair order.
 #pragma once
+#include <vector>
+
 #include "engine/core/math.h"
 
 namespace bf {
@@ -51,11 +53,23 @@ struct ViscosityTerms {
   float lin, quad;  // linear and quadratic damping of an approach
 };
 
-// Viscosity over every particle's run of pairs, in order: each pair first smooths the two
-// velocities, then damps their approach along the pair (never reversing it). rel keeps
-// the fastest approach or parting each particle saw. runStart[i]..runStart[i + 1] are the
-// pairs of particle i; this one pass is sequential, each pair seeing the last one's result.
-void ViscosityRuns(const int* runStart, int n, const FluidPair* pairs, const float* q, const float* dirX,
-                   const float* dirY, ViscosityTerms terms, Vec2* v, float* rel);
+// Viscosity in the pairs' order: each pair first smooths the two velocities, then damps
+// their approach along the pair (never reversing it). rel keeps the fastest approach or
+// parting each particle saw. Each pair sees the velocities the pairs before it left, so
+// the pairs in reach are put in waves (ScheduleWaves): a pair's wave comes after the
+// waves of every earlier pair that shares a particle with it, no particle appears twice
+// in a wave, and each particle meets its pairs in their order. The pairs of a wave are
+// then worked four at a time, with the same operations as one at a time: the same bits.
+struct PairWaves {
+  std::vector<int> order;      // pair indices, wave after wave
+  std::vector<int> waveStart;  // wave w: order[waveStart[w]] .. order[waveStart[w + 1]]
+  std::vector<int> last, wave, fill;  // scratch
+};
+
+// runStart[i]..runStart[i + 1] are the pairs of particle i (pairs[k].i == i).
+void ScheduleWaves(const int* runStart, int n, const FluidPair* pairs, const float* q, PairWaves& waves);
+
+void ViscosityWaves(const PairWaves& waves, const FluidPair* pairs, const float* q, const float* dirX,
+                    const float* dirY, ViscosityTerms terms, Vec2* v, float* rel);
 
 }  // namespace bf

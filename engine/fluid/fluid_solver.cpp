@@ -923,8 +923,9 @@ void FluidSolver::Viscosity(float h) {
   const float lin = s_.viscosity * hs, quad = s_.viscosityQuad * hs;
   // Pair geometry from the relaxation: close enough after the small collision pushes.
   const float pull = std::min(xsph, 0.5f);
-  ViscosityRuns(pairFirst_.data(), static_cast<int>(lv_.size()), pairs_.data(), pairQ_.data(), pairDirX_.data(),
-                pairDirY_.data(), {xsph > 0 ? pull : 0, lin, quad}, lv_.data(), lrel_.data());
+  ScheduleWaves(pairFirst_.data(), static_cast<int>(lv_.size()), pairs_.data(), pairQ_.data(), waves_);
+  ViscosityWaves(waves_, pairs_.data(), pairQ_.data(), pairDirX_.data(), pairDirY_.data(),
+                 {xsph > 0 ? pull : 0, lin, quad}, lv_.data(), lrel_.data());
 }
 
 namespace {

@@ -199,6 +199,7 @@ class FluidSolver {
   std::vector<Vec2> sorted_;
   std::vector<int> loc_;             // slot of each particle in pair order (grid order)
   std::vector<Vec2> lx_, lv_;        // their positions and velocities, in that order
+  PairWaves waves_;                  // the pairs in reach in waves, for the viscosity
   std::vector<float> lrel_;
   float rho0_ = 0, rho0Spacing_ = -1, rho0Reach_ = -1;
   std::vector<Shape> shapes_, extra_;
