@@ -96,7 +96,9 @@ const std::vector<Vec2>& FluidRenderer::Gather() {
 void FluidRenderer::Draw(Canvas& canvas, const Affine2& worldToPixel) {
   LiquidLook l = look;
   l.color = color;
-  DrawLiquidSurface(canvas.image(), worldToPixel, Gather(), l, scratch_);
+  Rect reach;
+  PixelBounds(worldToPixel, reach);
+  DrawLiquidSurface(canvas.TouchedImage(reach), worldToPixel, Gather(), l, scratch_);
 }
 
 bool FluidRenderer::HashFrame(DrawHash& hash, bool) {

@@ -606,11 +606,63 @@ Color UnpackPremultiplied(uint32_t px) {
           std::min(1.0f, static_cast<float>((px >> 16) & 0xFF) / fa), fa / 255.0f};
 }
 
+void RowDamage::Reset(int height) {
+  rows_.assign(static_cast<size_t>(std::max(0, height)), {0, 0});
+  top_ = bottom_ = 0;
+}
+
+void RowDamage::Add(int x0, int y0, int x1, int y1) {
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, static_cast<int>(rows_.size()));
+  if (x1 <= x0 || y1 <= y0) return;
+  if (clean()) {
+    top_ = y0;
+    bottom_ = y1;
+  } else {
+    top_ = std::min(top_, y0);
+    bottom_ = std::max(bottom_, y1);
+  }
+  for (int y = y0; y < y1; ++y) {
+    auto& r = rows_[static_cast<size_t>(y)];
+    if (r.second <= r.first) r = {x0, x1};
+    else r = {std::min(r.first, x0), std::max(r.second, x1)};
+  }
+}
+
+int64_t RowDamage::pixels() const {
+  int64_t n = 0;
+  for (int y = top_; y < bottom_; ++y) n += std::max(0, rows_[static_cast<size_t>(y)].second - rows_[static_cast<size_t>(y)].first);
+  return n;
+}
+
 Canvas::Canvas(int width, int height) { Resize(width, height); }
 
 void Canvas::Resize(int width, int height) {
   image_ = MakeImage(width, height);
   clips_.clear();
+  AllWritten();
+}
+
+void Canvas::AllWritten() {
+  for (RowDamage& d : damage_) d.Reset(image_.height);
+  TouchAll();
+}
+
+void Canvas::Touch(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, image_.width);
+  for (RowDamage& d : damage_) d.Add(x0, y0, x1, y1);
+}
+
+void Canvas::Touch(Rect r) {
+  if (r.w < 0) { r.x += r.w; r.w = -r.w; }
+  if (r.h < 0) { r.y += r.h; r.h = -r.h; }
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) {
+    TouchAll();
+    return;
+  }
+  auto at = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+  Touch(at(std::floor(r.x)) - 1, at(std::floor(r.y)) - 1, at(std::ceil(r.x + r.w)) + 1, at(std::ceil(r.y + r.h)) + 1);
 }
 
 Canvas::PixelBox Canvas::ClipBox() const {
@@ -653,6 +705,7 @@ void Canvas::PopClip() {
 void Canvas::Clear(Color c) {
   uint32_t px = PackPremultiplied(c);
   PixelBox b = ClipBox();
+  Touch(b.x0, b.y0, b.x1, b.y1);
   if (b.x0 == 0 && b.y0 == 0 && b.x1 == image_.width && b.y1 == image_.height) {
     std::fill(image_.pixels.begin(), image_.pixels.end(), px);
     return;
@@ -680,6 +733,7 @@ void Canvas::FillRect(Rect r, Color c, const RowCover* later) {
     return std::max(0.0f, std::min(a1, static_cast<float>(p + 1)) - std::max(a0, static_cast<float>(p)));
   };
   // Columns wholly inside the rect horizontally; the one or two columns beside them are partial.
+  Touch(x0, y0, x1, y1);
   int in0 = std::max(x0, PixelCeil(fx0));
   int in1 = std::min(x1, PixelFloor(fx1));
   if (in1 <= in0) in0 = in1 = x1;
@@ -734,6 +788,7 @@ void Canvas::FillCircle(Vec2 c, float radius, Color color) {
   PixelBox b = ClipBox();
   int y0 = std::max(b.y0, PixelFloor(c.y - radius));
   int y1 = std::min(b.y1, PixelCeil(c.y + radius));
+  Touch(std::max(b.x0, PixelFloor(c.x - radius) - 1), y0, std::min(b.x1, PixelCeil(c.x + radius) + 1), y1);
   float rin = radius - 0.5f, rout = radius + 0.5f;
   uint32_t* px = image_.pixels.data();
   bool opaque = (src >> 24) == 255;
@@ -795,6 +850,7 @@ void Canvas::FillPath(std::span<const std::vector<Vec2>> contours, const Paint& 
   int y1 = std::min(b.y1, PixelCeil(maxY) + 1);
   if (x1 <= x0 || y1 <= y0) return;
   if (paint.kind == Paint::Solid && PackPremultiplied(paint.c0) == 0) return;
+  Touch(x0, y0, x1, y1);
   CoverageRaster& r = SharedRaster();
   r.Begin(x0, y0, x1, y1);
   r.Reserve();
@@ -961,6 +1017,7 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
   int y0 = std::max(box.y0, PixelFloor(minY));
   int y1 = std::min(box.y1, PixelCeil(maxY));
   if (x1 <= x0 || y1 <= y0) return;
+  Touch(x0, y0, x1, y1);
   uint32_t* dstPx = image_.pixels.data();
   const int stride = img.width, sw = rx1 - rx0, sh = ry1 - ry0, dw = image_.width;
   const uint32_t* srcPx = img.pixels.data() + static_cast<size_t>(ry0) * stride + rx0;

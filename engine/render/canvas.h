@@ -77,15 +77,67 @@ class RowCover {
   virtual const RowCover& Within(int /*x0*/, int /*y0*/, int /*x1*/, int /*y1*/) const { return *this; }
 };
 
+// Which pixels of a canvas were written since its reader last took them: one run a row (a
+// row's run spans everything written on it), so a reader copies or shows only those.
+class RowDamage {
+ public:
+  // Nothing written, for a canvas of this many rows.
+  void Reset(int height);
+  // Pixels [x0, x1) x [y0, y1), already inside the canvas.
+  void Add(int x0, int y0, int x1, int y1);
+  bool clean() const { return bottom_ <= top_; }
+  // Every written row lies in [top, bottom).
+  int top() const { return top_; }
+  int bottom() const { return bottom_; }
+  // The written run of row y, [first, second): empty when second <= first.
+  std::pair<int, int> Row(int y) const { return rows_[static_cast<size_t>(y)]; }
+  // Pixels in all the runs.
+  int64_t pixels() const;
+
+ private:
+  std::vector<std::pair<int, int>> rows_;
+  int top_ = 0, bottom_ = 0;
+};
+
 class Canvas {
  public:
+  // Who follows what was written: the kept layer beneath what moves, and the screen.
+  enum class Reader { Layer, Screen };
+
   Canvas() = default;
   Canvas(int width, int height);
+  // A copy counts as written all over: what its readers saw was another canvas.
+  Canvas(const Canvas& o) : image_(o.image_), clips_(o.clips_) { AllWritten(); }
+  Canvas& operator=(const Canvas& o) {
+    if (this != &o) {
+      image_ = o.image_;
+      clips_ = o.clips_;
+      AllWritten();
+    }
+    return *this;
+  }
   void Resize(int width, int height);
   int width() const { return image_.width; }
   int height() const { return image_.height; }
   const Image& image() const { return image_; }
-  Image& image() { return image_; }
+  // Writable pixels: all of them count as written (a writer that knows where it writes
+  // asks TouchedImage instead).
+  Image& image() {
+    TouchAll();
+    return image_;
+  }
+  // Writable pixels, for a writer that writes only inside r (canvas pixels, a little more is fine).
+  Image& TouchedImage(Rect r) {
+    Touch(r);
+    return image_;
+  }
+  // What was written since `reader` last took it; the reader resets it once it has looked.
+  RowDamage& damage(Reader reader) { return damage_[static_cast<int>(reader)]; }
+  const RowDamage& damage(Reader reader) const { return damage_[static_cast<int>(reader)]; }
+  // Marks pixels as written, for every reader (cut to the canvas).
+  void Touch(int x0, int y0, int x1, int y1);
+  void Touch(Rect r);
+  void TouchAll() { Touch(0, 0, image_.width, image_.height); }
 
   // All coordinates in pixels, origin top left, y down. Colours are straight (not premultiplied).
   void Clear(Color c);
@@ -123,8 +175,11 @@ class Canvas {
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
   };
   PixelBox ClipBox() const;
+  // Every reader starts again from all pixels written.
+  void AllWritten();
   Image image_;
   std::vector<Rect> clips_;
+  RowDamage damage_[2];
 };
 
 // Geometry shared by the drawers.

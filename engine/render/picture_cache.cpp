@@ -37,7 +37,8 @@ void Picture::Measure() {
 void BlitPicture(Canvas& canvas, const Picture& pic, int x, int y, Color tint) {
   const bool white = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
   const Image& src = pic.image;
-  Image& dst = canvas.image();
+  Image& dst = canvas.TouchedImage({static_cast<float>(x), static_cast<float>(y), static_cast<float>(src.width),
+                                    static_cast<float>(src.height)});
   const Rect clip = canvas.clip();
   const int cx0 = static_cast<int>(clip.x), cy0 = static_cast<int>(clip.y);
   const int cx1 = cx0 + static_cast<int>(clip.w), cy1 = cy0 + static_cast<int>(clip.h);

@@ -113,7 +113,7 @@ void FillRayFan(Canvas& canvas, const RayFan& fan) {
   const float toStep = kSteps / (r * r);
   static std::vector<uint32_t> buf;
   if (buf.size() < static_cast<size_t>(cx1 - cx0)) buf.resize(static_cast<size_t>(cx1 - cx0));
-  Image& img = canvas.image();
+  Image& img = canvas.TouchedImage({c.x - r - 1, static_cast<float>(y0), 2 * r + 2, static_cast<float>(y1 - y0)});
   for (int y = y0; y < y1; ++y) {
     const float dy = static_cast<float>(y) + 0.5f - c.y;
     const float reach2 = r * r - dy * dy;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/render/camera.h"
 
@@ -103,7 +104,7 @@ void RenderService::Render(Canvas& canvas) {
   }
   rendering_ = true;
   if (from > 0) {
-    std::copy(layer_->pixels.pixels.begin(), layer_->pixels.pixels.end(), canvas.image().pixels.begin());
+    RestoreLayer(canvas);
     partsKept_ = from;
   } else if (!cover_) {
     canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
@@ -113,6 +114,38 @@ void RenderService::Render(Canvas& canvas) {
   inRender_ = false;
   drawing_.clear();
   if (keepLayer) lastLooks_.swap(looks_);
+}
+
+void RenderService::MarkOnLayer(Canvas& canvas) {
+  canvas.damage(Canvas::Reader::Layer).Reset(canvas.height());
+  onLayer_ = {&canvas, std::as_const(canvas).image().pixels.data(), canvas.width(), canvas.height()};
+}
+
+void RenderService::RestoreLayer(Canvas& canvas) {
+  const Image& from = layer_->pixels;
+  const OnLayer now{&canvas, std::as_const(canvas).image().pixels.data(), canvas.width(), canvas.height()};
+  restored_ = 0;
+  if (!(now == onLayer_)) {
+    canvas.TouchAll();
+    std::copy(from.pixels.begin(), from.pixels.end(), canvas.TouchedImage({}).pixels.begin());
+    restored_ = static_cast<int64_t>(from.pixels.size());
+    MarkOnLayer(canvas);
+    return;
+  }
+  // The canvas is the layer but for what was drawn on it since: only that is put back.
+  const RowDamage& since = canvas.damage(Canvas::Reader::Layer);
+  Image& img = canvas.TouchedImage({});
+  for (int y = since.top(); y < since.bottom(); ++y) {
+    const auto [x0, x1] = since.Row(y);
+    if (x1 <= x0) continue;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(img.width);
+    std::copy(from.pixels.begin() + static_cast<std::ptrdiff_t>(at + x0),
+              from.pixels.begin() + static_cast<std::ptrdiff_t>(at + x1),
+              img.pixels.begin() + static_cast<std::ptrdiff_t>(at + x0));
+    canvas.Touch(x0, y, x1, y + 1);
+    restored_ += x1 - x0;
+  }
+  MarkOnLayer(canvas);
 }
 
 namespace {
@@ -206,7 +239,8 @@ void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Af
   const Drawable* covered = nullptr;
   auto keep = [&, this] {
     if (!layer_) layer_ = std::make_unique<Layer>();
-    layer_->pixels = canvas.image();
+    layer_->pixels = std::as_const(canvas).image();
+    MarkOnLayer(canvas);
     layer_->parts = keepAfter + 1;
     layer_->look = looks_[static_cast<size_t>(keepAfter)];
     layer_->cover = covered;
@@ -255,6 +289,8 @@ void RenderService::DrawFrom(Canvas& canvas, size_t first, Camera* cam, const Af
     }
     if (covers) covered = e.d;
     if (keepsHere && parts == 1) keep();
+    // A layer taken after its last part holds it whole: it covers the canvas in that layer too.
+    else if (covers && keepsHere && keepAfter == at + parts - 1) layer_->cover = e.d;
   }
   cover_ = covered;
 }

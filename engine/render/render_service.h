@@ -118,6 +118,9 @@ class RenderService : public Service {
   bool keepLayer = true;
   // Parts the last Render copied from the kept layer instead of drawing (0: none).
   int lastPartsKept() const { return partsKept_; }
+  // Pixels the last Render put back from the kept layer (only what was drawn over it since
+  // it was last on the canvas).
+  int64_t lastRestored() const { return partsKept_ > 0 ? restored_ : 0; }
   // Counts Render calls (from 1 during the first).
   uint64_t renderNumber() const { return renders_; }
   // The render under way (0: none is): a drawable may lay itself out once for it.
@@ -160,6 +163,18 @@ class RenderService : public Service {
     const Drawable* cover = nullptr;  // what covered the canvas within those parts
   };
   std::unique_ptr<Layer> layer_;
+  // The canvas that held the layer exactly when its layer damage was last reset: from then
+  // on, that damage is all that differs from the layer.
+  struct OnLayer {
+    const Canvas* canvas = nullptr;
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    bool operator==(const OnLayer&) const = default;
+  } onLayer_;
+  int64_t restored_ = 0;
+  void MarkOnLayer(Canvas& canvas);
+  // Makes the canvas the layer again (all of it, or what was drawn over it since).
+  void RestoreLayer(Canvas& canvas);
   std::vector<uint64_t> looks_, lastLooks_;  // the hash after each part, this and last frame
   std::vector<int> partsOf_;                 // parts of each entry from `first`
   int partsKept_ = 0;

@@ -8,10 +8,13 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace bf {
 
@@ -137,6 +140,7 @@ void Window::Close() {
   if (window_) SDL_DestroyWindow(Win(window_));
   texture_ = renderer_ = window_ = nullptr;
   surface_ = false;
+  shownSurface_ = nullptr;
   texW_ = texH_ = 0;
   fingers_.clear();
   mouseDown_ = false;
@@ -194,6 +198,7 @@ std::vector<WindowEvent> Window::PollEvents() {
             e.window.event == SDL_WINDOWEVENT_RESTORED)
           exposed_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+          shownSurface_ = nullptr;  // a new surface that shows nothing yet
           int ow = width_, oh = height_;
           RefreshSize();
           if (ow != width_ || oh != height_) {
@@ -259,11 +264,15 @@ std::vector<WindowEvent> Window::PollEvents() {
   return out;
 }
 
-void Window::Present(const Canvas& canvas) {
+void Window::Present(Canvas& canvas) {
+  RowDamage& changed = canvas.damage(Canvas::Reader::Screen);
   if (canvas.width() <= 0 || canvas.height() <= 0) return;
+  const bool whole = exposed_;
   exposed_ = false;
-  if (surface_) PresentToSurface(canvas);
+  presented_ = 0;
+  if (surface_) PresentToSurface(canvas, whole ? nullptr : &changed);
   else if (renderer_) PresentWithRenderer(canvas);
+  changed.Reset(canvas.height());
 }
 
 namespace {
@@ -290,7 +299,42 @@ void SwapRedBlue(const uint32_t* src, uint32_t* dst, int n) {
 
 }  // namespace
 
-void Window::PresentToSurface(const Canvas& canvas) {
+namespace {
+
+// The written rows as bands to send: runs of rows with little clean between them, each as
+// wide as its widest row. Too many bands become one.
+std::vector<SDL_Rect> ChangedBands(const RowDamage& d) {
+  constexpr int kGap = 8, kMost = 48;
+  std::vector<SDL_Rect> bands;
+  int clean = 0;
+  for (int y = d.top(); y < d.bottom(); ++y) {
+    const auto [x0, x1] = d.Row(y);
+    if (x1 <= x0) {
+      ++clean;
+      continue;
+    }
+    if (!bands.empty() && clean < kGap) {
+      SDL_Rect& b = bands.back();
+      const int r = std::max(b.x + b.w, x1);
+      b.x = std::min(b.x, x0);
+      b.w = r - b.x;
+      b.h = y + 1 - b.y;
+    } else {
+      bands.push_back({x0, y, x1 - x0, 1});
+    }
+    clean = 0;
+  }
+  if (bands.size() > static_cast<size_t>(kMost)) {
+    SDL_Rect all = bands.front();
+    for (const SDL_Rect& b : bands) SDL_UnionRect(&all, &b, &all);
+    bands.assign(1, all);
+  }
+  return bands;
+}
+
+}  // namespace
+
+void Window::PresentToSurface(const Canvas& canvas, const RowDamage* changed) {
   SDL_Surface* s = SDL_GetWindowSurface(Win(window_));
   if (!s) return;
   const Image& img = canvas.image();
@@ -298,23 +342,40 @@ void Window::PresentToSurface(const Canvas& canvas) {
   const bool same = f == SDL_PIXELFORMAT_ABGR8888 || f == SDL_PIXELFORMAT_XBGR8888;
   const bool swapped = f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XRGB8888;
   if (s->w == img.width && s->h == img.height && (same || swapped)) {
+    // The surface still shows the last frame: only what was written since goes to it.
+    const bool since = changed && s == shownSurface_ && s->w == shownW_ && s->h == shownH_;
+    std::vector<SDL_Rect> bands;
+    if (since) bands = ChangedBands(*changed);
+    else bands.push_back({0, 0, img.width, img.height});
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    for (int y = 0; y < img.height; ++y) {
-      const uint32_t* src = img.pixels.data() + static_cast<size_t>(y) * img.width;
-      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-      if (same) std::memcpy(dst, src, static_cast<size_t>(img.width) * 4);
-      else SwapRedBlue(src, dst, img.width);
-    }
+    auto copy = [&](int y, int x0, int x1) {
+      const uint32_t* src = img.pixels.data() + static_cast<size_t>(y) * img.width + x0;
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch) + x0;
+      if (same) std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
+      else SwapRedBlue(src, dst, x1 - x0);
+      presented_ += x1 - x0;
+    };
+    for (const SDL_Rect& b : bands)
+      for (int y = b.y; y < b.y + b.h; ++y) {
+        const auto [x0, x1] = since ? changed->Row(y) : std::pair<int, int>{0, img.width};
+        if (x1 > x0) copy(y, x0, x1);
+      }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  } else {
-    // A size caught mid-resize or an unusual screen format: SDL converts and stretches.
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img.pixels.data()), img.width,
-                                                           img.height, 32, img.width * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (!from) return;
-    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-    SDL_BlitScaled(from, nullptr, s, nullptr);
-    SDL_FreeSurface(from);
+    shownSurface_ = s;
+    shownW_ = s->w;
+    shownH_ = s->h;
+    if (!bands.empty()) SDL_UpdateWindowSurfaceRects(Win(window_), bands.data(), static_cast<int>(bands.size()));
+    return;
   }
+  // A size caught mid-resize or an unusual screen format: SDL converts and stretches.
+  shownSurface_ = nullptr;
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img.pixels.data()), img.width,
+                                                         img.height, 32, img.width * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (!from) return;
+  SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+  SDL_BlitScaled(from, nullptr, s, nullptr);
+  SDL_FreeSurface(from);
+  presented_ = static_cast<int64_t>(s->w) * s->h;
   SDL_UpdateWindowSurface(Win(window_));
 }
 
@@ -333,6 +394,7 @@ void Window::PresentWithRenderer(const Canvas& canvas) {
     texH_ = canvas.height();
   }
   SDL_UpdateTexture(Tex(texture_), nullptr, canvas.image().pixels.data(), canvas.width() * 4);
+  presented_ = static_cast<int64_t>(canvas.width()) * canvas.height();
   SDL_SetRenderDrawColor(Ren(renderer_), 0, 0, 0, 255);
   SDL_RenderClear(Ren(renderer_));
   SDL_RenderCopy(Ren(renderer_), Tex(texture_), nullptr, nullptr);

@@ -37,8 +37,12 @@ class Window {
 
   // Everything that happened since the last call, in order.
   std::vector<WindowEvent> PollEvents();
-  // Shows the canvas, stretched to the window if their sizes differ.
-  void Present(const Canvas& canvas);
+  // Shows the canvas, stretched to the window if their sizes differ. Only the rows written
+  // since the last Present go to the screen when the window still shows that frame; the
+  // canvas's screen damage is taken.
+  void Present(Canvas& canvas);
+  // Pixels the last Present sent to the screen.
+  int64_t lastPresentedPixels() const { return presented_; }
   // How frames are shown: "window surface" or "renderer NAME".
   std::string presentPath() const;
   // Whether the screen lost the window's picture since the last Present (it was uncovered
@@ -55,7 +59,7 @@ class Window {
   Vec2 FromWindowPoint(int x, int y) const;
   void RefreshSize();
   bool OpenRenderer(bool wantAccelerated);
-  void PresentToSurface(const Canvas& canvas);
+  void PresentToSurface(const Canvas& canvas, const RowDamage* changed);
   void PresentWithRenderer(const Canvas& canvas);
 
   void* window_ = nullptr;    // SDL_Window
@@ -63,6 +67,10 @@ class Window {
   void* texture_ = nullptr;   // SDL_Texture, streaming, canvas sized
   bool surface_ = false;      // frames go to the window's own surface, no renderer
   bool exposed_ = true;
+  // The surface that holds the last frame shown (anything else: show it all again).
+  const void* shownSurface_ = nullptr;
+  int shownW_ = 0, shownH_ = 0;
+  int64_t presented_ = 0;
   int texW_ = 0, texH_ = 0;
   int width_ = 0, height_ = 0;    // renderer output pixels
   int winW_ = 0, winH_ = 0;       // window coordinates (differ on HiDPI)

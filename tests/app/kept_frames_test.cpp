@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/catalogue_loader.h"
@@ -19,15 +20,33 @@ namespace {
 
 struct DrawnGame : RealGame {
   Canvas every;
-  int unchanged = 0;  // frames left as they were
-  explicit DrawnGame(int w, int h) : RealGame("kept-frames"), every(w, h) {
+  // What a window that is sent only the rows written since the last frame would show.
+  Image shown;
+  int unchanged = 0;    // frames left as they were
+  int shownStale = 0;   // frames where that window would not show the frame
+  int64_t sent = 0, all = 0;  // pixels sent to it, and in all the frames drawn
+  explicit DrawnGame(int w, int h) : RealGame("kept-frames"), every(w, h), shown(MakeImage(w, h)) {
     scene->GetService<RenderService>().SetScreenSize(w, h);
     RenderService& render = scene->GetService<RenderService>();
     render.skipUnchanged = true;
     scene->AddSystem(Phase::Render, [this, &render](float) {
       render.Render(every);
       unchanged += render.lastUnchanged();
+      Show();
     });
+  }
+  void Show() {
+    RowDamage& d = every.damage(Canvas::Reader::Screen);
+    const Image& now = std::as_const(every).image();
+    for (int y = d.top(); y < d.bottom(); ++y) {
+      const auto [x0, x1] = d.Row(y);
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(now.width);
+      for (int x = x0; x < x1; ++x) shown.pixels[at + static_cast<size_t>(x)] = now.pixels[at + static_cast<size_t>(x)];
+    }
+    sent += d.pixels();
+    all += static_cast<int64_t>(now.pixels.size());
+    d.Reset(every.height());
+    shownStale += shown.pixels != now.pixels;
   }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) Frame();
@@ -87,6 +106,8 @@ TEST(KeptFrames, EveryScreenDrawnFrameAfterFrameIsTheFreshFrame) {
       g.Seconds(s);
       g.ExpectSameAsFresh("stage clear and its free gift");
     }
+    EXPECT_EQ(g.shownStale, 0) << "frames whose written rows left the window showing something else";
+    EXPECT_LT(g.sent, g.all / 2) << "most frames send only what changed";
   }
 }
 

@@ -13,17 +13,10 @@
 #include "engine/render/picture_cache.h"
 #include "engine/render/render_service.h"
 #include "engine/render/sprite.h"
+#include "tests/render/checker.h"
 
 namespace bf {
 namespace {
-
-Image Checker(int w, int h) {
-  Image img = MakeImage(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.At(x, y) = PackPremultiplied((x + y) % 2 ? Color::Bytes(200, 40, 90) : Color{0.1f, 0.8f, 0.3f, 0.5f});
-  return img;
-}
 
 // A stretched picture drawn through the cache onto a canvas that already holds something.
 Image ThroughCache(const Image& img, const Affine2& m, Color tint, Rect clip = {0, 0, 0, 0}) {

@@ -56,7 +56,7 @@ void FirstDraw(benchmark::State& state, Screen screen, Round round) {
     if (round == Round::ArtReady) bf::PictureCache::Get().Clear();
     state.ResumeTiming();
     render.Render(canvas);
-    benchmark::DoNotOptimize(canvas.image().pixels.data());
+    benchmark::DoNotOptimize(std::as_const(canvas).image().pixels.data());
     state.PauseTiming();
     scene.reset();
     state.ResumeTiming();

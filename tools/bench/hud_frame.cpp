@@ -3,6 +3,8 @@
 // desktop window's 540 x 960 and at a phone's 1080 x 1920.
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "tests/hud/hud_scene.h"
 
 namespace {
@@ -25,7 +27,7 @@ void Frame(benchmark::State& state, bool inPlay) {
   for (auto _ : state) {
     s.scene->Tick(testhud::kFrame);
     render.Render(canvas);
-    benchmark::DoNotOptimize(canvas.image().pixels.data());
+    benchmark::DoNotOptimize(std::as_const(canvas).image().pixels.data());
   }
 }
 

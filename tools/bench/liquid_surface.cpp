@@ -3,6 +3,7 @@
 // resting cups side by side) to show the cost grows with the liquid, not the frame.
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/fluid/liquid_surface.h"
@@ -43,7 +44,7 @@ void BM_LiquidSurface1080x1920(benchmark::State& state) {
     canvas.Clear(Color::Bytes(236, 232, 222));
     state.ResumeTiming();
     DrawLiquidSurface(canvas.image(), view, points, look, scratch);
-    benchmark::DoNotOptimize(canvas.image().pixels.data());
+    benchmark::DoNotOptimize(std::as_const(canvas).image().pixels.data());
   }
   state.counters["particles"] = static_cast<double>(points.size());
 }

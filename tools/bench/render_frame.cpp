@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -128,7 +129,7 @@ void BM_RenderFrame(benchmark::State& state) {
   for (auto _ : state) {
     scene.Tick(1.0f / 60);
     rs.Render(canvas);
-    benchmark::DoNotOptimize(canvas.image().pixels.data());
+    benchmark::DoNotOptimize(std::as_const(canvas).image().pixels.data());
   }
   state.counters["drawables"] = static_cast<double>(rs.drawableCount());
 }
@@ -139,7 +140,7 @@ void BM_FillPolygonLarge(benchmark::State& state) {
   std::vector<Vec2> star = art::StarPoints({270, 480}, 260, 110, 7);
   for (auto _ : state) {
     canvas.FillPolygon(star, Color{0.2f, 0.6f, 1, 0.8f});
-    benchmark::DoNotOptimize(canvas.image().pixels.data());
+    benchmark::DoNotOptimize(std::as_const(canvas).image().pixels.data());
   }
 }
 BENCHMARK(BM_FillPolygonLarge)->Unit(benchmark::kMicrosecond);
@@ -150,7 +151,7 @@ void BM_DrawImageTurned(benchmark::State& state) {
   Affine2 m = Affine2::TRS({270, 480}, 0.7f, {1.3f, 1.3f}) * Affine2{{1, 0}, {0, 1}, {-32, -32}};
   for (auto _ : state) {
     canvas.DrawImage(img, m, Color::White());
-    benchmark::DoNotOptimize(canvas.image().pixels.data());
+    benchmark::DoNotOptimize(std::as_const(canvas).image().pixels.data());
   }
 }
 BENCHMARK(BM_DrawImageTurned)->Unit(benchmark::kMicrosecond);
@@ -160,7 +161,7 @@ void BM_FullScreenPicture(benchmark::State& state) {
   Image img = art::Gradient(270, 480, Color::Black(), Color::White());
   for (auto _ : state) {
     canvas.DrawImage(img, Rect{0, 0, 540, 960}, Color::White());
-    benchmark::DoNotOptimize(canvas.image().pixels.data());
+    benchmark::DoNotOptimize(std::as_const(canvas).image().pixels.data());
   }
 }
 BENCHMARK(BM_FullScreenPicture)->Unit(benchmark::kMicrosecond);

@@ -8,9 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/catalogue_loader.h"
@@ -51,9 +53,18 @@ struct ScreenGame : RealGame {
     scene->AddSystem(Phase::Render, [this, &render](float) { render.Render(canvas); });
     Frame();
   }
+  double presentSeconds = 0;  // thread CPU spent showing frames
   void Shown() {
     Frame();
-    if (window) window->Present(canvas);
+    if (!window) return;
+    const double t0 = ThreadCpuSeconds();
+    window->Present(canvas);
+    presentSeconds += ThreadCpuSeconds() - t0;
+  }
+  static double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
   }
   StageSolution Solution(int stage) const {
     return LoadStageSolutions(DefaultContentDir() + "/stages/solutions.json",
@@ -160,20 +171,28 @@ void ScreenFrame(benchmark::State& state, const Screen& screen, int w, int h) {
   PictureCache& kept = PictureCache::Get();
   const uint64_t misses = kept.misses;
   RenderService& render = g.scene->GetService<RenderService>();
-  double layered = 0, hidden = 0;
+  double layered = 0, hidden = 0, restored = 0, shown = 0;
+  const double area = static_cast<double>(w) * h;
   for (auto _ : state) {
     g.Shown();
     layered += render.lastPartsKept();
     hidden += render.lastHidden();
-    benchmark::DoNotOptimize(g.canvas.image().pixels.data());
+    restored += static_cast<double>(render.lastRestored()) / area;
+    if (g.window) shown += static_cast<double>(g.window->lastPresentedPixels()) / area;
+    benchmark::DoNotOptimize(std::as_const(g.canvas).image().pixels.data());
   }
   // Parts of the frame copied from the kept layer rather than drawn.
   state.counters["layer_parts"] = benchmark::Counter(layered, benchmark::Counter::kAvgIterations);
+  // Share of the screen put back from the kept layer, and sent to the window, per frame.
+  state.counters["restored"] = benchmark::Counter(restored, benchmark::Counter::kAvgIterations);
+  state.counters["shown"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
   // World drawables left out beneath opaque cards.
   state.counters["hidden"] = benchmark::Counter(hidden, benchmark::Counter::kAvgIterations);
   // Pictures drawn anew per frame (a moving or changing look), and all kept pictures' size.
   state.counters["redrawn"] = benchmark::Counter(static_cast<double>(kept.misses - misses), benchmark::Counter::kAvgIterations);
   state.counters["kept_MB"] = static_cast<double>(kept.bytes()) / (1 << 20);
+  // Thread CPU of the present alone, per frame.
+  state.counters["present_ms"] = benchmark::Counter(1e3 * g.presentSeconds, benchmark::Counter::kAvgIterations);
   state.SetLabel(g.window ? g.window->presentPath() : "drawing only");
 }
 
