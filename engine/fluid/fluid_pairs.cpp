@@ -181,35 +181,22 @@ void PairPushes(const FluidPair* pairs, int count, const float* q, const float* 
 }
 
 void ScheduleWaves(const int* runStart, int n, const FluidPair* pairs, const float* q, PairWaves& w) {
-  const int count = runStart[n];
   w.last.assign(n, 0);
-  w.wave.resize(count);
-  w.fill.resize(count + 1);  // pairs per wave, counted as the waves appear
-  int waves = 0;
+  w.next.resize(runStart[n]);
+  w.first.clear();
   for (int i = 0; i < n; ++i) {
     int li = w.last[i];
     for (int k = runStart[i]; k < runStart[i + 1]; ++k) {
-      if (q[k] >= 1) {
-        w.wave[k] = -1;  // out of reach: no viscosity
-        continue;
-      }
+      if (q[k] >= 1) continue;  // out of reach: no viscosity
       int& lj = w.last[pairs[k].j];
       li = lj = std::max(li, lj) + 1;
-      while (waves < li) w.fill[waves++] = 0;
-      ++w.fill[li - 1];
-      w.wave[k] = li - 1;
+      if (li > static_cast<int>(w.first.size())) w.first.resize(li, -1);
+      // Within a wave the pairs share no particle: their order there is free.
+      w.next[k] = w.first[li - 1];
+      w.first[li - 1] = k;
     }
     w.last[i] = li;
   }
-  w.waveStart.resize(waves + 1);
-  w.waveStart[0] = 0;
-  for (int b = 0; b < waves; ++b) {
-    w.waveStart[b + 1] = w.waveStart[b] + w.fill[b];
-    w.fill[b] = w.waveStart[b];
-  }
-  w.order.resize(w.waveStart[waves]);
-  for (int k = 0; k < count; ++k)
-    if (w.wave[k] >= 0) w.order[w.fill[w.wave[k]]++] = k;
 }
 
 namespace {
@@ -314,36 +301,47 @@ void ViscosityWaves(const PairWaves& waves, const FluidPair* pairs, const float*
                     const float* dirY, ViscosityTerms t, Vec2* v, float* rel) {
 #if defined(__SSE2__)
   const ViscosityLanes c(t);
-  for (size_t b = 0; b + 1 < waves.waveStart.size(); ++b) {
-    int m = waves.waveStart[b];
-    const int e = waves.waveStart[b + 1];
-    for (; m + 4 <= e; m += 4) ViscosityFour(c, pairs, waves.order.data() + m, q, dirX, dirY, v, rel);
-    for (; m < e; ++m) ViscosityOne(c, pairs[waves.order[m]], waves.order[m], q, dirX, dirY, v, rel);
+  const int* next = waves.next.data();
+  for (int k : waves.first) {
+    while (k >= 0) {
+      int ks[4] = {k, next[k], -1, -1};
+      if (ks[1] >= 0) ks[2] = next[ks[1]];
+      if (ks[2] >= 0) ks[3] = next[ks[2]];
+      if (ks[3] < 0) {  // fewer than four left in this wave
+        ViscosityOne(c, pairs[k], k, q, dirX, dirY, v, rel);
+        k = next[k];
+        continue;
+      }
+      ViscosityFour(c, pairs, ks, q, dirX, dirY, v, rel);
+      k = next[ks[3]];
+    }
   }
 #else
   const bool smooth = t.pull > 0;
-  for (int k : waves.order) {
-    const int i = pairs[k].i, j = pairs[k].j;
-    const Vec2 dir{dirX[k], dirY[k]};
-    Vec2 vi = v[i], vj = v[j];
-    if (smooth) {
-      Vec2 dv = (vj - vi) * (t.pull * (1 - q[k]));
-      vi += dv;
-      vj -= dv;
+  for (int head : waves.first) {
+    for (int k = head; k >= 0; k = waves.next[k]) {
+      const int i = pairs[k].i, j = pairs[k].j;
+      const Vec2 dir{dirX[k], dirY[k]};
+      Vec2 vi = v[i], vj = v[j];
+      if (smooth) {
+        Vec2 dv = (vj - vi) * (t.pull * (1 - q[k]));
+        vi += dv;
+        vj -= dv;
+      }
+      float u = Dot(vi - vj, dir);
+      float au = std::fabs(u);
+      rel[i] = std::max(rel[i], au);
+      rel[j] = std::max(rel[j], au);
+      if (!(u <= 0)) {  // approaching
+        float imp = (1 - q[k]) * (t.lin * u + t.quad * u * u);
+        imp = std::min(imp, u);  // never reverse the approach
+        Vec2 I = dir * (0.5f * imp);
+        vi -= I;
+        vj += I;
+      }
+      v[i] = vi;
+      v[j] = vj;
     }
-    float u = Dot(vi - vj, dir);
-    float au = std::fabs(u);
-    rel[i] = std::max(rel[i], au);
-    rel[j] = std::max(rel[j], au);
-    if (!(u <= 0)) {  // approaching
-      float imp = (1 - q[k]) * (t.lin * u + t.quad * u * u);
-      imp = std::min(imp, u);  // never reverse the approach
-      Vec2 I = dir * (0.5f * imp);
-      vi -= I;
-      vj += I;
-    }
-    v[i] = vi;
-    v[j] = vj;
   }
 #endif
 }

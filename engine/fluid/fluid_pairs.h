@@ -61,9 +61,9 @@ struct ViscosityTerms {
 // in a wave, and each particle meets its pairs in their order. The pairs of a wave are
 // then worked four at a time, with the same operations as one at a time: the same bits.
 struct PairWaves {
-  std::vector<int> order;      // pair indices, wave after wave
-  std::vector<int> waveStart;  // wave w: order[waveStart[w]] .. order[waveStart[w + 1]]
-  std::vector<int> last, wave, fill;  // scratch
+  std::vector<int> first;  // per wave: its first pair, or -1
+  std::vector<int> next;   // per pair: the next pair of its wave, or -1
+  std::vector<int> last;   // scratch: per particle, the waves its pairs have reached
 };
 
 // runStart[i]..runStart[i + 1] are the pairs of particle i (pairs[k].i == i).

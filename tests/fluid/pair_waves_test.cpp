@@ -74,21 +74,30 @@ TEST(PairWaves, NoParticleTwiceInAWaveAndEachMeetsItsPairsInOrder) {
   const Clump c(120, 3);
   PairWaves waves;
   ScheduleWaves(c.runStart.data(), 120, c.pairs.data(), c.q.data(), waves);
-  std::vector<int> lastPair(120, -1), waveSeen(120, -1);
-  size_t inReach = 0;
-  for (float q : c.q) inReach += q < 1;
-  ASSERT_EQ(waves.order.size(), inReach);
-  for (size_t w = 0; w + 1 < waves.waveStart.size(); ++w)
-    for (int m = waves.waveStart[w]; m < waves.waveStart[w + 1]; ++m) {
-      const int k = waves.order[m];
+  // Each pair in reach once; a wave's pairs come in any order, so the order a particle
+  // meets its pairs is checked against the waves they are in.
+  std::vector<int> waveOf(c.pairs.size(), -1);
+  for (size_t w = 0; w < waves.first.size(); ++w) {
+    std::vector<int> seen(120, 0);
+    for (int k = waves.first[w]; k >= 0; k = waves.next[k]) {
       ASSERT_LT(c.q[k], 1.0f);
-      for (int p : {c.pairs[k].i, c.pairs[k].j}) {
-        EXPECT_NE(waveSeen[p], static_cast<int>(w)) << "particle " << p << " twice in wave " << w;
-        EXPECT_LT(lastPair[p], k) << "particle " << p << " meets pair " << k << " out of order";
-        waveSeen[p] = static_cast<int>(w);
-        lastPair[p] = k;
-      }
+      ASSERT_EQ(waveOf[k], -1) << "pair " << k << " twice";
+      waveOf[k] = static_cast<int>(w);
+      for (int p : {c.pairs[k].i, c.pairs[k].j}) EXPECT_EQ(seen[p]++, 0) << "particle " << p << " twice in wave " << w;
     }
+  }
+  std::vector<int> lastWave(120, -1);
+  for (size_t k = 0; k < c.pairs.size(); ++k) {
+    if (c.q[k] >= 1) {
+      EXPECT_EQ(waveOf[k], -1) << "pair " << k << " out of reach is worked";
+      continue;
+    }
+    ASSERT_GE(waveOf[k], 0) << "pair " << k << " left out";
+    for (int p : {c.pairs[k].i, c.pairs[k].j}) {
+      EXPECT_GT(waveOf[k], lastWave[p]) << "particle " << p << " meets pair " << k << " out of order";
+      lastWave[p] = waveOf[k];
+    }
+  }
 }
 
 TEST(PairWaves, GiveTheBitsOfThePairsOneAtATime) {
