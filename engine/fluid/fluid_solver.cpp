@@ -17,6 +17,7 @@ constexpr float kWakeReach = 1.0f;  // m: a fixture this close wakes sleeping li
 constexpr float kSplashDepth = 5.0f;  // how deep under the far surface a splash reaches, in spacings
 constexpr float kSplashFade = 0.97f;   // a remembered hit fades by this each step
 constexpr float kSplashStopped = 0.15f; // liquid has stopped once this share of its hit is left
+constexpr uint8_t kFlying = 30;       // steps a splashed particle flies free of its neighbours' hold
 
 inline bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -126,6 +127,7 @@ int FluidSolver::Allocate(int count) {
   taken_.resize(first + count, 1);
   corr_.resize(first + count, 0);
   pending_.resize(first + count);
+  flying_.resize(first + count, 0);
   rel_.resize(first + count, 0);
   restOf_.resize(first + count, -1);
   still_.resize(first + count, 0);
@@ -148,6 +150,7 @@ bool FluidSolver::Emit(int slot, Vec2 position, Vec2 velocity) {
   v_[slot] = velocity;
   corr_[slot] = rel_[slot] = 0;
   pending_[slot] = {};
+  flying_[slot] = 0;
   state_[slot] = ParticleState::Active;
   return true;
 }
@@ -210,7 +213,10 @@ void FluidSolver::Step(float dt) {
   UpdatePoses(dt);
   PlanSubsteps(dt);
   impact_.resize(slotCount());
-  for (int i : awake_) impact_[i] = {};
+  for (int i : awake_) {
+    impact_[i] = {};
+    flying_[i] -= flying_[i] > 0;
+  }
   links_.clear();
   lastSubsteps_ = 0;
   for (size_t b = 0; b < batches_.size(); ++b) {
@@ -220,6 +226,7 @@ void FluidSolver::Step(float dt) {
     for (int i : batch_) corr_[i] = rel_[i] = 0;
     const float h = dt / n;
     for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
+    HoldStream(dt);
     // The pairs still in reach join bodies of liquid for the next step.
     links_.reserve(links_.size() + pairCount_);
     for (int k = 0; k < pairCount_; ++k)
@@ -468,6 +475,7 @@ void FluidSolver::Splash() {
     float c = std::cos(turn), sn = std::sin(turn);
     Vec2 dir{c * hit.normal.x - sn * hit.normal.y, sn * hit.normal.x + c * hit.normal.y};
     float now = Dot(v_[i] - hit.bodyVelocity, dir);
+    flying_[i] = kFlying;  // thrown, or already flying off faster
     if (now >= speed) continue;
     Vec2 kick = dir * (speed - now);
     v_[i] += kick;
@@ -926,6 +934,41 @@ void FluidSolver::Viscosity(float h) {
   ScheduleWaves(pairFirst_.data(), static_cast<int>(lv_.size()), pairs_.data(), pairQ_.data(), waves_);
   ViscosityWaves(waves_, pairs_.data(), pairQ_.data(), pairDirX_.data(), pairDirY_.data(),
                  {xsph > 0 ? pull : 0, lin, quad}, lv_.data(), lrel_.data());
+}
+
+// A stream holds together: once a step, on the pairs of the batch's last substep, so it
+// holds the same however the step is cut. Liquid on a shape runs along it and splashed
+// liquid flies: neither is held.
+void FluidSolver::HoldStream(float dt) {
+  if (!(s_.hold > 0) || pairCount_ == 0) return;
+  const float hs = dt / kReferenceStep;
+  if (holdHs_ != hs || holdOf_ != s_.hold) {
+    holdHs_ = hs;
+    holdOf_ = s_.hold;
+    // By q: the share held per reference step (more for pairs about to lose touch); then by
+    // that share: what it comes to over this step.
+    holdShare_.resize(2 * (kHoldSteps + 1));
+    for (int k = 0; k <= kHoldSteps; ++k) {
+      const float c = static_cast<float>(k) / kHoldSteps;
+      holdShare_[k] = std::min(1.0f, s_.hold * c);
+      holdShare_[kHoldSteps + 1 + k] = k == kHoldSteps ? 1 : 1 - std::pow(1 - c, hs);
+    }
+  }
+  const size_t n = loc_.size();
+  lv_.resize(n);
+  lhold_.resize(n);
+  holdSum_.resize(n);
+  holdDv_.resize(n);
+  for (size_t m = 0; m < n; ++m) {
+    const int i = loc_[m];
+    lv_[m] = v_[i];
+    lhold_[m] = flying_[i] || corr_[i] > 0 ? 0.0f : 1.0f;
+  }
+  const HoldTerms terms{holdShare_.data(), holdShare_.data() + kHoldSteps + 1, lhold_.data()};
+  for (int pass = 0; pass < s_.holdPasses; ++pass)
+    HoldParting(pairs_.data(), pairCount_, pairQ_.data(), pairDirX_.data(), pairDirY_.data(), terms,
+                static_cast<int>(n), lv_.data(), holdSum_.data(), holdDv_.data());
+  for (size_t m = 0; m < n; ++m) v_[loc_[m]] = lv_[m];
 }
 
 namespace {

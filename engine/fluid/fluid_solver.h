@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/fluid/fluid_hold.h"
 #include "engine/fluid/fluid_pairs.h"
 
 class b2World;
@@ -36,6 +37,9 @@ struct FluidSettings {
   float viscosity = 0.15f;        // linear velocity smoothing between neighbours
   float viscosityQuad = 0.05f;    // quadratic part (damps hard impacts)
   float xsph = 0.1f;              // pull of each particle's velocity towards its neighbours'
+  float hold = 1.5f;              // share of neighbours' parting held back per step, times q
+                                  // (all of it from q = 1 / hold): a pour stays one stream (0: none)
+  int holdPasses = 6;             // passes of the hold a step, each free of the pairs' order
 
   float pressureAccel = 40.0f;    // m/s^2: most that pressure drives two neighbours apart by
   float splashSpeed = 2.0f;       // m/s: liquid hitting a shape harder than this splashes...
@@ -155,6 +159,7 @@ class FluidSolver {
   void FindPairs();
   void Relax(float h, bool first);
   void Viscosity(float h);
+  void HoldStream(float dt);
   void Collide(float h, float s0, float s1);
   void QueryFixtures(Vec2 lo, Vec2 hi);
   void GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out);
@@ -200,7 +205,11 @@ class FluidSolver {
   std::vector<int> loc_;             // slot of each particle in pair order (grid order)
   std::vector<Vec2> lx_, lv_;        // their positions and velocities, in that order
   PairWaves waves_;                  // the pairs in reach in waves, for the viscosity
-  std::vector<float> lrel_;
+  std::vector<float> lrel_, lhold_, holdSum_;
+  std::vector<Vec2> holdDv_;
+  std::vector<float> holdShare_;     // the hold's share by q, then what a share comes to over a step
+  float holdHs_ = -1, holdOf_ = -1;
+  std::vector<uint8_t> flying_;      // per slot: steps left that a splash throws it free
   float rho0_ = 0, rho0Spacing_ = -1, rho0Reach_ = -1;
   std::vector<Shape> shapes_, extra_;
   std::vector<b2Fixture*> queryHits_;

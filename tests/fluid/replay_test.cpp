@@ -128,11 +128,11 @@ TEST(FluidReplay, EveryParticleKeepsItsBits) {
     uint64_t (*run)();
     uint64_t want;
   } cases[] = {
-      {"reference 600 steps", Reference600, 0x65ba36cdb5cbe00bull},
-      {"ten cups 300 steps", TenCups300, 0xc8420d24472cc897ull},
-      {"drop and splash 400 steps", DropSplash400, 0x85347430ae67b13eull},
-      {"cup dropped 3 m, 300 steps", CupDrop300, 0x066f17197cfa141dull},
-      {"shapes of every kind 400 steps", ShapesOfEveryKind400, 0xc9ce4089bbc5901eull},
+      {"reference 600 steps", Reference600, 0x49dbe5913aa5a772ull},
+      {"ten cups 300 steps", TenCups300, 0x8c8db8ebecb1bed5ull},
+      {"drop and splash 400 steps", DropSplash400, 0xff32c6a65a2c38a2ull},
+      {"cup dropped 3 m, 300 steps", CupDrop300, 0xc9e339709bd339aaull},
+      {"shapes of every kind 400 steps", ShapesOfEveryKind400, 0xd71f58a734b55032ull},
   };
   for (const Case& c : cases) {
     uint64_t got = c.run();

@@ -1,0 +1,29 @@
+// Holding a stream together: neighbours that move apart are held back, so poured water
+// runs as one stream instead of breaking into blobs.
+//
+// Every pair's hold is worked out from the velocities as they were before the pass and
+// applied afterwards, equal and opposite: the order the pairs are visited in changes
+// nothing but rounding, and the liquid's momentum is kept.
+#pragma once
+#include "engine/core/math.h"
+#include "engine/fluid/fluid_pairs.h"
+
+namespace bf {
+
+constexpr int kHoldSteps = 64;  // the hold is tabled by q in this many steps
+
+struct HoldTerms {
+  const float* share;    // by q (kHoldSteps + 1 entries): share of a parting taken away per reference step
+  const float* compound; // by that share (kHoldSteps + 1 entries): what it comes to over the step held
+  const float* weight;   // per particle, 0 to 1: how much it takes part (0: thrown free)
+};
+
+// Over the pairs in reach (q < 1): of each pair's parting speed its share (times the lesser
+// weight of its two particles) is taken away, half from each. A particle's pairs together
+// never take more than all of its parting in a reference step; the share is then
+// compounded over the step held, so a longer step holds as two shorter ones would (sum,
+// dv: scratch, one per particle).
+void HoldParting(const FluidPair* pairs, int count, const float* q, const float* dirX, const float* dirY,
+                 HoldTerms terms, int n, Vec2* v, float* sum, Vec2* dv);
+
+}  // namespace bf
