@@ -156,13 +156,13 @@ TEST(ResultsEndToEnd, FirstStagesWonGiftAndGoldThenALossWithAnInterstitialAndRet
   EXPECT_GE(boxes, 1) << "five first clears bring the keys to three";
 
   // Stage 6 with the interstitial and the big native view loaded: the wrong order (the
-  // latch before the top) loses.
+  // latch before the top, the top right after) loses.
   g.ads().LoadSucceeded(*g.social().interstitial);
   Ad& big = *g.social().mixViewAdBig;
   if (big.state() != Ad::State::Loading) big.Load();
   g.ads().LoadSucceeded(big);
   g.Frame();
-  ASSERT_TRUE(g.PlayUntilResult({{1.2f, {0.8f, -1.2f}}, {2.5f, {0.8f, 0}}}));
+  ASSERT_TRUE(g.PlayUntilResult({{1.2f, {0.8f, -1.2f}}, {1.4f, {0.8f, 0}}}));
   ASSERT_EQ(g.ui().CountCalls("ShowRestart"), 1) << "lost";
   UI_stageFailed* failed = g.Screen<UI_stageFailed>();
   ASSERT_NE(failed, nullptr);
