@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -53,14 +54,17 @@ void KeepWhere(float a, float s, float b, float cx, float& lo, float& hi) {
 
 // The ramp's colours for n pixels of a row from dx (the first pixel centre's offset from the
 // centre), dy2 the row's squared offset: what colourAt gives, four at a time.
-void RampRun(uint32_t* out, const uint32_t* ramp, float dx, float dy2, float toStep, int n) {
+// Each pixel's offset is taken from its own column (x0 + i + 0.5 - cx), never summed along
+// the run, so a run cut into pieces gives the same colours as the whole.
+void RampRun(uint32_t* out, const uint32_t* ramp, int x0, float cx, float dy2, float toStep, int n) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128 step = _mm_set1_ps(toStep), rows = _mm_set1_ps(dy2), four = _mm_set1_ps(4);
-  const __m128i last = _mm_set1_epi32(kSteps);
-  __m128 x = _mm_add_ps(_mm_set1_ps(dx), _mm_setr_ps(0, 1, 2, 3));
+  const __m128 step = _mm_set1_ps(toStep), rows = _mm_set1_ps(dy2), half = _mm_set1_ps(0.5f), centre = _mm_set1_ps(cx);
+  const __m128i last = _mm_set1_epi32(kSteps), four = _mm_set1_epi32(4);
+  __m128i col = _mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3));
   alignas(16) int32_t at[4];
-  for (; i + 4 <= n; i += 4, x = _mm_add_ps(x, four)) {
+  for (; i + 4 <= n; i += 4, col = _mm_add_epi32(col, four)) {
+    const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(col), half), centre);
     __m128i j = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, x), rows), step));
     // Past the radius (or broken): the ramp's clear end.
     const __m128i past = _mm_or_si128(_mm_cmpgt_epi32(j, last), _mm_cmplt_epi32(j, _mm_setzero_si128()));
@@ -73,7 +77,7 @@ void RampRun(uint32_t* out, const uint32_t* ramp, float dx, float dy2, float toS
   }
 #endif
   for (; i < n; ++i) {
-    const float d = dx + static_cast<float>(i);
+    const float d = static_cast<float>(x0 + i) + 0.5f - cx;
     const int j = static_cast<int>((d * d + dy2) * toStep);
     out[i] = j >= 0 && j < kSteps ? ramp[j] : 0u;
   }
@@ -81,7 +85,7 @@ void RampRun(uint32_t* out, const uint32_t* ramp, float dx, float dy2, float toS
 
 }  // namespace
 
-void FillRayFan(Canvas& canvas, const RayFan& fan) {
+void FillRayFan(Canvas& canvas, const RayFan& fan, const RowCover* later) {
   const float r = fan.radius;
   if (!(r > 0.5f) || !std::isfinite(r) || fan.rays <= 0 || !(fan.halfWidth > 0) || !std::isfinite(fan.turn) ||
       !std::isfinite(fan.centre.x) || !std::isfinite(fan.centre.y) || r > 65536)
@@ -114,6 +118,8 @@ void FillRayFan(Canvas& canvas, const RayFan& fan) {
   static std::vector<uint32_t> buf;
   if (buf.size() < static_cast<size_t>(cx1 - cx0)) buf.resize(static_cast<size_t>(cx1 - cx0));
   Image& img = canvas.TouchedImage({c.x - r - 1, static_cast<float>(y0), 2 * r + 2, static_cast<float>(y1 - y0)});
+  const RowCover* near = later ? &later->Within(cx0, y0, cx1, y1) : nullptr;
+  static std::vector<std::pair<int, int>> runs, open;
   for (int y = y0; y < y1; ++y) {
     const float dy = static_cast<float>(y) + 0.5f - c.y;
     const float reach2 = r * r - dy * dy;
@@ -123,6 +129,24 @@ void FillRayFan(Canvas& canvas, const RayFan& fan) {
     const float dlo = std::max(static_cast<float>(cx0), std::floor(c.x - reach - 0.5f));
     const float dhi = std::min(static_cast<float>(cx1), std::ceil(c.x + reach + 0.5f));
     if (dhi <= dlo) continue;
+    // What of it stays in sight: the row less the runs opaque pictures will cover.
+    open.assign(1, {static_cast<int>(dlo), static_cast<int>(dhi)});
+    if (near) {
+      runs.clear();
+      near->Covered(y, runs);
+      if (!runs.empty()) {
+        std::sort(runs.begin(), runs.end());
+        open.clear();
+        int at = static_cast<int>(dlo);
+        for (const auto& [a, b] : runs) {
+          if (a > at) open.emplace_back(at, std::min(a, static_cast<int>(dhi)));
+          at = std::max(at, b);
+          if (at >= static_cast<int>(dhi)) break;
+        }
+        if (at < static_cast<int>(dhi)) open.emplace_back(at, static_cast<int>(dhi));
+        if (open.empty()) continue;
+      }
+    }
     uint32_t* row = img.pixels.data() + static_cast<size_t>(y) * img.width;
 #if defined(__SSE2__)
     // The rays touch short runs all over each row, too scattered for the hardware to see
@@ -160,12 +184,17 @@ void FillRayFan(Canvas& canvas, const RayFan& fan) {
         const uint32_t src = colourAt(x);
         if (k && src) row[x] = BlendOver(row[x], k >= 256 ? src : Scaled(src, k));
       };
-      for (int x = xa; x < ia; ++x) edge(x);
-      if (ib > ia) {
-        RampRun(buf.data(), ramp.data(), static_cast<float>(ia) + 0.5f - c.x, dy * dy, toStep, ib - ia);
-        BlendRow(row + ia, buf.data(), ib - ia);
+      for (const auto& [v0, v1] : open) {
+        if (v1 <= xa) continue;
+        if (v0 >= xb) break;
+        for (int x = std::max(xa, v0); x < std::min(ia, v1); ++x) edge(x);
+        const int ra = std::max(ia, v0), rb = std::min(ib, v1);
+        if (rb > ra) {
+          RampRun(buf.data(), ramp.data(), ra, c.x, dy * dy, toStep, rb - ra);
+          BlendRow(row + ra, buf.data(), rb - ra);
+        }
+        for (int x = std::max(ib, v0); x < std::min(xb, v1); ++x) edge(x);
       }
-      for (int x = ib; x < xb; ++x) edge(x);
     }
   }
 }

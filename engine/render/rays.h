@@ -16,7 +16,8 @@ struct RayFan {
   Color color = Color::White();  // straight colour at the centre; its alpha fades to 0 at the radius
 };
 
-// Blends the rays over the canvas (inside its clip), each ray's sides anti-aliased.
-void FillRayFan(Canvas& canvas, const RayFan& fan);
+// Blends the rays over the canvas (inside its clip), each ray's sides anti-aliased. Pixels
+// that `later` says opaque drawing still to come will replace are left alone.
+void FillRayFan(Canvas& canvas, const RayFan& fan, const RowCover* later = nullptr);
 
 }  // namespace bf

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/render/canvas.h"
@@ -86,6 +87,56 @@ TEST(RayFan, OneRaySpacingTurnedIsTheSameRing) {
   Canvas c(200, 220);
   FillRayFan(c, fan);
   EXPECT_GT(Compare(a, c).worst, 60);
+}
+
+// Runs of each row that opaque drawing still to come will cover.
+struct RunsCover : RowCover {
+  std::vector<std::pair<int, int>> perRow;  // the same runs on every row from y0 to y1
+  int y0 = 0, y1 = 0;
+  void Covered(int y, std::vector<std::pair<int, int>>& runs) const override {
+    if (y >= y0 && y < y1) runs.insert(runs.end(), perRow.begin(), perRow.end());
+  }
+};
+
+TEST(RayFan, LeavesWhatLaterPicturesCoverAndDrawsTheRestAsBefore) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> runs;
+    int y0, y1;
+  };
+  const std::vector<Case> cases = {
+      {"a card in the middle", {{60, 180}}, 80, 230},
+      {"runs out of order, one past the edge", {{200, 300}, {13, 41}, {97, 98}}, 0, 300},
+      {"the whole of some rows", {{-10, 250}}, 140, 170},
+  };
+  const RayFan fan{{120.4f, 150.7f}, 190, 18, 0.37f, kPi / 18 * 0.45f, Color::Bytes(255, 240, 180, 200)};
+  Canvas whole(240, 300);
+  whole.Clear(Color::Bytes(30, 40, 70));
+  FillRayFan(whole, fan);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunsCover cover;
+    cover.perRow = c.runs;
+    cover.y0 = c.y0;
+    cover.y1 = c.y1;
+    Canvas got(240, 300);
+    got.Clear(Color::Bytes(30, 40, 70));
+    FillRayFan(got, fan, &cover);
+    int left = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 240; ++x) {
+        bool covered = false;
+        if (y >= c.y0 && y < c.y1)
+          for (const auto& [a, b] : c.runs) covered = covered || (x >= a && x < b);
+        const uint32_t px = got.image().At(x, y);
+        if (covered) {
+          left += px != PackPremultiplied(Color::Bytes(30, 40, 70));
+        } else {
+          ASSERT_EQ(px, whole.image().At(x, y)) << x << "," << y << ": in sight, the same as the whole ring";
+        }
+      }
+    EXPECT_EQ(left, 0) << "covered pixels left alone";
+  }
 }
 
 TEST(RayFan, StaysInsideTheClipAndDrawsNothingForBrokenInput) {

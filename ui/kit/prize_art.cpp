@@ -101,7 +101,16 @@ void RayRing::DrawUI(Canvas& canvas, const UIDrawContext& ctx) {
   fan.turn = std::atan2(m.a.y, m.a.x);  // the first ray lies along the rect's x axis
   fan.halfWidth = kPi / static_cast<float>(rays) * Clamp01(fill);
   fan.color = DrawColor(ctx);
-  FillRayFan(canvas, fan);
+  FillRayFan(canvas, fan, ctx.later);
+}
+
+bool RayRing::FillsUnderLater(const UIDrawContext& ctx, int canvasWidth, int canvasHeight) const {
+  const RectTransform* rt = rectTransform();
+  if (!rt || rays <= 0 || !(DrawColor(ctx).a > 0)) return false;
+  // Only a ring large on the screen is worth looking ahead for.
+  const Rect r = rt->rect();
+  const float side = std::min(r.w, r.h) * std::sqrt(std::fabs(Cross(ctx.pixelFromLocal.a, ctx.pixelFromLocal.b)));
+  return side * side * 8 >= static_cast<float>(canvasWidth) * static_cast<float>(canvasHeight);
 }
 
 bool RayRing::HashLook(DrawHash& hash) const {

@@ -34,6 +34,8 @@ class RayRing : public Copyable<RayRing, UIGraphic> {
   float fill = 0.45f;  // share of each ray's slice of the ring its ray fills
   void DrawUI(Canvas& canvas, const UIDrawContext& ctx) override;
   bool HashLook(DrawHash& hash) const override;
+  // A ring behind a card leaves alone what the card will cover.
+  bool FillsUnderLater(const UIDrawContext& ctx, int canvasWidth, int canvasHeight) const override;
 };
 
 // Turns its object at a steady speed (radians per second of game time).
