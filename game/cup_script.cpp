@@ -121,7 +121,7 @@ void CupScript::Update() {
     }
     if (late == Standing::TipsOver) {
       CheckAndSetAnim(kFaceDeath);
-      if (gc) gc->CheckGameOver(false);
+      if (gc) gc->CheckTippedOver();
     }
   }
   // Knocked over onto the goal, it can never stand on its bottom again: the stage is lost
@@ -130,7 +130,7 @@ void CupScript::Update() {
     restOffBottom += dt;
     if (restOffBottom > kRestTime && gc && LiesOnGoal()) {
       CheckAndSetAnim(kFaceDeath);
-      gc->CheckGameOver(false);
+      gc->CheckTippedOver();
     }
   } else {
     restOffBottom = 0;

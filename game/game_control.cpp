@@ -185,6 +185,12 @@ void GameControl::HandleTap() {
   if (auto* setter = obj.GetComponent<StageObjectSetter>()) setter->Kill();
 }
 
+void GameControl::CheckTippedOver() {
+  const bool first = isGamePlayable && !isGameover;
+  CheckGameOver(false);
+  if (first) lastLoss.tippedOver = true;
+}
+
 void GameControl::CheckGameOver(bool win) {
   if (!isGamePlayable || isGameover) return;
   if (!win) lastLoss = {waterInCup >= minWaterDesired, waterInCup, minWaterDesired};

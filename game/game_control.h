@@ -68,8 +68,11 @@ class GameControl : public Copyable<GameControl> {
     bool fellPastGoal = false;
     int water = 0;    // particles in the cup then
     int minimum = 0;  // the stage's minimum
+    bool tippedOver = false;  // fell over on the goal, not past it (set by CheckTippedOver)
   };
   Loss lastLoss;
+  // The loss of a cup that fell over on the goal: CheckGameOver(false), told as such.
+  void CheckTippedOver();
   // The result no longer hangs on the count: a loss from its signal on, a win once the
   // evaluation has judged its stars. The gauge holds from then on at the water judged, the
   // figure the result card shows.

@@ -365,6 +365,7 @@ TEST(CupRest, KnockedOverOntoTheGoalLosesOnceAtRest) {
   EXPECT_EQ(c.ui->CountCalls("ShowRestart"), 1);
   EXPECT_EQ(c.ui->CountCalls("ShowNext"), 0);
   EXPECT_EQ(cup.animState, kFaceDeath);
+  EXPECT_TRUE(c.gc().lastLoss.tippedOver);
 }
 
 TEST(CupRest, AnAwakeCupHeldInPlaceRestsLikeASleepingOne) {
@@ -441,6 +442,7 @@ TEST(CupRest, ACupStillMovingOnTheGoalIsJudgedAsItStands) {
     move(4 * 60, false);
     EXPECT_EQ(c.ui->CountCalls("ShowNext"), m.judged == Won ? 1 : 0) << m.what;
     EXPECT_EQ(c.ui->CountCalls("ShowRestart"), m.judged == Lost ? 1 : 0) << m.what;
+    EXPECT_EQ(c.gc().lastLoss.tippedOver, m.judged == Lost) << m.what << ": the card tells a cup over on the goal";
   }
 }
 

@@ -28,18 +28,22 @@ TEST(ResultCopy, FailedWordsTellASpillFromAFall) {
     bool fell;
     int water, minimum;
     const char *title, *line;
+    bool tipped = false;
   } cases[] = {
       {true, 100, 10, "MISSED!", "Full to the brim, but it fell past the goal"},
       {true, 64, 10, "MISSED!", "The cup fell past the goal. Again?"},
       {false, 0, 10, "SPILLED!", "Every drop spilled. Try again?"},
       {false, 8, 10, "SPILLED!", "So close! 8% left, 10% needed"},
       {false, 3, 40, "SPILLED!", "3% left, 40% needed"},
+      {true, 70, 40, "TIPPED OVER!", "The cup fell over on the goal. Again?", true},
+      // Over on the goal but spilt below the minimum first: the spill is what lost it.
+      {false, 20, 40, "SPILLED!", "20% left, 40% needed", true},
   };
   for (const auto& c : cases) {
-    const UI_stageFailed::Words w = UI_stageFailed::WordsFor(c.fell, c.water, c.minimum);
+    const UI_stageFailed::Words w = UI_stageFailed::WordsFor(c.fell, c.water, c.minimum, c.tipped);
     EXPECT_EQ(w.title, c.title) << c.water;
     EXPECT_EQ(w.line, c.line) << c.water;
-    EXPECT_EQ(w.fell, c.fell);
+    EXPECT_EQ(w.fell, c.fell && !c.tipped);
   }
 }
 

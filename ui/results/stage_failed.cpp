@@ -24,7 +24,7 @@ void UI_stageFailed::OnCreate() {
 
 void UI_stageFailed::OnStart() {
   if (GameControl* gc = GameControl::_instance) {
-    const Words w = WordsFor(gc->lastLoss.fellPastGoal, gc->lastLoss.water, gc->lastLoss.minimum);
+    const Words w = WordsFor(gc->lastLoss.fellPastGoal, gc->lastLoss.water, gc->lastLoss.minimum, gc->lastLoss.tippedOver);
     if (UIText* t = title.Get()) t->text = w.title;
     if (UIText* t = line.Get()) t->text = w.line;
     if (UIImage* p = picture.Get()) p->sprite = w.fell ? fellPicture : spilledPicture;
@@ -32,7 +32,8 @@ void UI_stageFailed::OnStart() {
   StartRoutine(Opening());
 }
 
-UI_stageFailed::Words UI_stageFailed::WordsFor(bool fellPastGoal, int water, int minimum) {
+UI_stageFailed::Words UI_stageFailed::WordsFor(bool fellPastGoal, int water, int minimum, bool tippedOver) {
+  if (tippedOver && fellPastGoal) return {"TIPPED OVER!", "The cup fell over on the goal. Again?"};
   if (fellPastGoal) {
     return {"MISSED!",
             water >= 100 ? "Full to the brim, but it fell past the goal" : "The cup fell past the goal. Again?", true};

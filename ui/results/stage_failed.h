@@ -46,12 +46,13 @@ class UI_stageFailed : public Copyable<UI_stageFailed> {
   void OnStart() override;
 
   // The ribbon and the line under the picture for a loss: "SPILLED!" with what was left
-  // against what was needed, or "MISSED!" for a cup that fell past the goal.
+  // against what was needed, "MISSED!" for a cup that fell past the goal, or "TIPPED OVER!"
+  // for one that fell over on it with enough left.
   struct Words {
     std::string title, line;
     bool fell = false;
   };
-  static Words WordsFor(bool fellPastGoal, int water, int minimum);
+  static Words WordsFor(bool fellPastGoal, int water, int minimum, bool tippedOver = false);
   void RemapRefs(const RefRemap& m) override;
 };
 
