@@ -163,9 +163,13 @@ void CupScript::Update() {
       CheckAndSetAnim(kFaceDeath);
       gc->CheckGameOver(false);
     }
-  } else if (pos.y < gc->currentStageBottom) {
-    CheckAndSetAnim(kFaceDeath);
-    gc->CheckGameOver(false);
+  } else {
+    // Once it has touched the goal the goal's rules judge it.
+    if (!startEvaluate) UpdateStuck(resting, dt);
+    if (pos.y < gc->currentStageBottom) {
+      CheckAndSetAnim(kFaceDeath);
+      gc->CheckGameOver(false);
+    }
   }
 }
 
@@ -184,14 +188,14 @@ bool CupScript::UpdateResting(const Rigidbody2D& body, float dt) {
   return body.IsSleeping() || stillFor >= kStillTime;
 }
 
-// An endless run has no goal to rest on: a cup come to rest where no tap can free it (a
-// wide cup across two metal ledges) ends the run with its depth instead of leaving it
-// there for good.
+// A cup come to rest where no tap can free it (a wide cup across two metal ledges, one
+// hooked by its mouth on a wall's top) ends the run with its depth, or the stage, instead
+// of leaving it there for good.
 void CupScript::UpdateStuck(bool resting, float dt) {
   GameControl* gc = GameControl::_instance;
   const bool playing = gc && gc->isGamePlayable && !gc->isGameover && gc->gamestartTimer <= 0;
   restStuck = playing && resting && !HeldByWhatBreaks() ? restStuck + dt : 0;
-  if (restStuck > kStuckTime) {
+  if (restStuck > (gc && gc->isInfiniteMode ? kStuckTime : kStageStuckTime)) {
     CheckAndSetAnim(kFaceDeath);
     gc->CheckGameOver(false);
   }

@@ -44,6 +44,8 @@ class CupScript : public Copyable<CupScript> {
   static constexpr float kStillTurn = 0.02f;   // rad: and turns no more than this
   static constexpr float kStillTime = 0.3f;    // s: for this long rests like a sleeping one
   static constexpr float kStuckTime = 2.0f;    // s: at rest on what no tap breaks ends a run
+  // ...or a stage, once the replay button has pulsed over it a while (after 3 s).
+  static constexpr float kStageStuckTime = 6.0f;
   // A cup that rested on the goal and still rocks there this long after (balanced on a
   // corner, rocked by its sloshing liquid) is judged as it stands, so the result never
   // keeps the player waiting; an ordinary landing has won a second after its rest.
@@ -68,7 +70,7 @@ class CupScript : public Copyable<CupScript> {
   bool startEvaluate = false;
   float restOffBottom = 0;  // asleep without the bottom on the goal, seconds
   float sinceRestOnGoal = -1;  // since it first rested after touching the goal; -1 before
-  float restStuck = 0;      // endless: at rest with nothing left to break under it, seconds
+  float restStuck = 0;      // at rest off the goal with nothing left to break under it, seconds
   Vec2 stillAt;             // where the cup has held still since stillFor began
   float stillTurn = 0;
   float stillFor = 0;

@@ -368,6 +368,22 @@ TEST(CupRest, KnockedOverOntoTheGoalLosesOnceAtRest) {
   EXPECT_TRUE(c.gc().lastLoss.tippedOver);
 }
 
+TEST(CupRest, AtRestOnWhatNoTapBreaksLosesTheStage) {
+  // The test stage with its plank made of grey metal: nothing a tap can do frees the cup.
+  StageDef metal = MakeTestStage(0, 60, 90);
+  metal.objects[0].flags.isUnbreakable = true;
+  for (bool breakable : {true, false}) {
+    PlayScene c(std::vector<StageDef>{breakable ? MakeTestStage(0, 60, 90) : metal});
+    c.scene->GetService<AudioService>().Configure(true);
+    c.Frames(1);
+    c.gc().GameStart();
+    c.Seconds(1 + 0.5f + CupScript::kStageStuckTime);  // the start lock, the rest, the stuck time
+    EXPECT_EQ(c.gc().isGameover, !breakable) << (breakable ? "wood" : "metal");
+    c.Seconds(1);
+    EXPECT_EQ(c.ui->CountCalls("ShowRestart"), breakable ? 0 : 1);
+  }
+}
+
 TEST(CupRest, AnAwakeCupHeldInPlaceRestsLikeASleepingOne) {
   // Drops falling back into a landed cup keep waking its body; it has not moved.
   CupScene c;
