@@ -5,6 +5,8 @@
 // applied afterwards, equal and opposite: the order the pairs are visited in changes
 // nothing but rounding, and the liquid's momentum is kept.
 #pragma once
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/fluid/fluid_pairs.h"
 
@@ -18,12 +20,23 @@ struct HoldTerms {
   const float* weight;   // per particle, 0 to 1: how much it takes part (0: thrown free)
 };
 
+// Kept from call to call, so a step allocates nothing.
+struct HoldScratch {
+  std::vector<FluidPair> pair;  // the pairs in reach with a share, in pair order
+  std::vector<Vec2> dir;        // their directions
+  std::vector<float> share;     // their shares
+  std::vector<float> parting;   // their parting speeds in this pass
+  std::vector<int> parts;       // which of them part, in order
+  std::vector<float> sum;       // per particle
+  std::vector<Vec2> dv;         // per particle
+};
+
 // Over the pairs in reach (q < 1): of each pair's parting speed its share (times the lesser
-// weight of its two particles) is taken away, half from each. A particle's pairs together
-// never take more than all of its parting in a reference step; the share is then
-// compounded over the step held, so a longer step holds as two shorter ones would (sum,
-// dv: scratch, one per particle).
+// weight of its two particles) is taken away, half from each, in `passes` passes. A
+// particle's pairs together never take more than all of its parting in a reference step;
+// the share is then compounded over the step held, so a longer step holds as two shorter
+// ones would.
 void HoldParting(const FluidPair* pairs, int count, const float* q, const float* dirX, const float* dirY,
-                 HoldTerms terms, int n, Vec2* v, float* sum, Vec2* dv);
+                 HoldTerms terms, int passes, int n, Vec2* v, HoldScratch& scratch);
 
 }  // namespace bf

@@ -957,17 +957,14 @@ void FluidSolver::HoldStream(float dt) {
   const size_t n = loc_.size();
   lv_.resize(n);
   lhold_.resize(n);
-  holdSum_.resize(n);
-  holdDv_.resize(n);
   for (size_t m = 0; m < n; ++m) {
     const int i = loc_[m];
     lv_[m] = v_[i];
     lhold_[m] = flying_[i] || corr_[i] > 0 ? 0.0f : 1.0f;
   }
   const HoldTerms terms{holdShare_.data(), holdShare_.data() + kHoldSteps + 1, lhold_.data()};
-  for (int pass = 0; pass < s_.holdPasses; ++pass)
-    HoldParting(pairs_.data(), pairCount_, pairQ_.data(), pairDirX_.data(), pairDirY_.data(), terms,
-                static_cast<int>(n), lv_.data(), holdSum_.data(), holdDv_.data());
+  HoldParting(pairs_.data(), pairCount_, pairQ_.data(), pairDirX_.data(), pairDirY_.data(), terms, s_.holdPasses,
+              static_cast<int>(n), lv_.data(), hold_);
   for (size_t m = 0; m < n; ++m) v_[loc_[m]] = lv_[m];
 }
 

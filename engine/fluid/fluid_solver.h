@@ -205,8 +205,8 @@ class FluidSolver {
   std::vector<int> loc_;             // slot of each particle in pair order (grid order)
   std::vector<Vec2> lx_, lv_;        // their positions and velocities, in that order
   PairWaves waves_;                  // the pairs in reach in waves, for the viscosity
-  std::vector<float> lrel_, lhold_, holdSum_;
-  std::vector<Vec2> holdDv_;
+  std::vector<float> lrel_, lhold_;
+  HoldScratch hold_;
   std::vector<float> holdShare_;     // the hold's share by q, then what a share comes to over a step
   float holdHs_ = -1, holdOf_ = -1;
   std::vector<uint8_t> flying_;      // per slot: steps left that a splash throws it free

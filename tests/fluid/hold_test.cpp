@@ -47,10 +47,10 @@ struct Knot {
       xs.push_back(dirX[k]);
       ys.push_back(dirY[k]);
     }
-    std::vector<Vec2> out = v, dv(kCount);
-    std::vector<float> sum(kCount);
+    std::vector<Vec2> out = v;
+    HoldScratch scratch;
     HoldParting(p.data(), static_cast<int>(p.size()), qs.data(), xs.data(), ys.data(),
-                {share.data(), compound.data(), weight.data()}, kCount, out.data(), sum.data(), dv.data());
+                {share.data(), compound.data(), weight.data()}, 1, kCount, out.data(), scratch);
     return out;
   }
   std::vector<int> InOrder() const {
@@ -103,12 +103,12 @@ TEST(FluidHold, OnlyPartingPairsOfHeldParticlesAreTouched) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Knot k;  // only for its tables
-    std::vector<Vec2> v{c.vi, c.vj}, dv(2);
-    std::vector<float> sum(2), weight{1, c.weightJ};
+    std::vector<Vec2> v{c.vi, c.vj};
+    std::vector<float> weight{1, c.weightJ};
+    HoldScratch scratch;
     const FluidPair pair{0, 1};
     const float q = 0.9f, dx = 1, dy = 0;
-    HoldParting(&pair, 1, &q, &dx, &dy, {k.share.data(), k.compound.data(), weight.data()}, 2, v.data(), sum.data(),
-                dv.data());
+    HoldParting(&pair, 1, &q, &dx, &dy, {k.share.data(), k.compound.data(), weight.data()}, 1, 2, v.data(), scratch);
     const float partingBefore = c.vj.x - c.vi.x, partingAfter = v[1].x - v[0].x;
     if (c.held) {
       EXPECT_NEAR(partingAfter, 0, 1e-6f);  // a pair about to lose touch is held whole
