@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/fluid/fluid_lanes.h"
+
 namespace bf {
 
 namespace {
@@ -44,8 +46,35 @@ void HoldParting(const FluidPair* pairs, int count, const float* q, const float*
     std::fill(dv, dv + n, Vec2{});
     // First what each particle's pairs would take together (a pair that closes adds a
     // zero, which changes nothing)...
-    int parts = 0;
-    for (int h = 0; h < held; ++h) {
+    int parts = 0, h = 0;
+#if defined(__SSE2__)
+    // Four pairs at a time: the same products and sums as Parting (min(0, dot) as std::min
+    // picks it), the sums then added pair after pair in their order.
+    const __m128 zero = _mm_setzero_ps(), halfOf = _mm_set1_ps(0.5f);
+    for (; h + 4 <= held; h += 4) {
+      const FluidPair* p = s.pair.data() + h;
+      __m128 vix, viy, vjx, vjy;
+      Gather(v, p[0].i, p[1].i, p[2].i, p[3].i, vix, viy);
+      Gather(v, p[0].j, p[1].j, p[2].j, p[3].j, vjx, vjy);
+      const __m128 d01 = _mm_loadu_ps(&s.dir[h].x), d23 = _mm_loadu_ps(&s.dir[h + 2].x);
+      const __m128 dx = _mm_shuffle_ps(d01, d23, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 dy = _mm_shuffle_ps(d01, d23, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 u = _mm_min_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(vix, vjx), dx), _mm_mul_ps(_mm_sub_ps(viy, vjy), dy)),
+                                  zero);
+      _mm_storeu_ps(s.parting.data() + h, u);
+      const __m128 apart = _mm_cmplt_ps(u, zero);
+      alignas(16) float half[4];
+      _mm_store_ps(half, _mm_and_ps(apart, _mm_mul_ps(halfOf, _mm_loadu_ps(s.share.data() + h))));
+      const int mask = _mm_movemask_ps(apart);
+      for (int l = 0; l < 4; ++l) {
+        sum[p[l].i] += half[l];
+        sum[p[l].j] += half[l];
+        s.parts[parts] = h + l;
+        parts += (mask >> l) & 1;
+      }
+    }
+#endif
+    for (; h < held; ++h) {
       const FluidPair p = s.pair[h];
       const float u = Parting(v, p, s.dir[h]);
       s.parting[h] = u;

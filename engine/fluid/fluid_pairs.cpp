@@ -1,5 +1,7 @@
 #include "engine/fluid/fluid_pairs.h"
 
+#include "engine/fluid/fluid_lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,16 +49,6 @@ inline void PushOne(const FluidPair& p, int k, const float* q, const float* dirX
 
 #if defined(__SSE2__)
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-
-// x and y of four particles' Vec2s, each as four lanes.
-inline void Gather(const Vec2* v, int a, int b, int c, int d, __m128& xs, __m128& ys) {
-  __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(v + a)),
-                                         reinterpret_cast<const double*>(v + b)));
-  __m128 cd = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(v + c)),
-                                         reinterpret_cast<const double*>(v + d)));
-  xs = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
-  ys = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
-}
 
 // A Vec2 as the two low lanes of a register, loaded and stored whole (so a later load of
 // it is served straight from the store).
