@@ -1,15 +1,23 @@
 #include "engine/ui/rect_transform.h"
 
+#include <typeinfo>
+
 namespace bf {
 
 namespace {
 Vec2 LerpAxes(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
 }  // namespace
 
+RectTransform* RectTransformOf(const GameObject* o) {
+  if (!o) return nullptr;
+  for (const auto& c : o->components())
+    if (c->IsAlive() && typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+  return nullptr;
+}
+
 RectTransform* RectTransform::parentRectTransform() const {
   GameObject* o = owner();
-  GameObject* p = o ? o->parent() : nullptr;
-  return p ? p->GetComponent<RectTransform>() : nullptr;
+  return RectTransformOf(o ? o->parent() : nullptr);
 }
 
 Rect RectTransform::parentRect() const {

@@ -19,7 +19,7 @@
 
 namespace bf {
 
-class RectTransform : public Copyable<RectTransform> {
+class RectTransform final : public Copyable<RectTransform> {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
@@ -64,5 +64,10 @@ class RectTransform : public Copyable<RectTransform> {
   mutable Vec2 written_;  // what Sync last wrote into transform.localPosition
   mutable Vec2 lastRef_;  // the anchor reference it was written against
 };
+
+// The object's rect transform (null: none, or no object). Asked for every graphic and up every
+// parent chain several times a frame: nothing derives from a rect transform, so its type
+// alone finds it, without casts that compare type names.
+RectTransform* RectTransformOf(const GameObject* o);
 
 }  // namespace bf

@@ -6,9 +6,7 @@
 
 namespace bf {
 
-RectTransform* UIGraphic::rectTransform() const {
-  return owner() ? owner()->GetComponent<RectTransform>() : nullptr;
-}
+RectTransform* UIGraphic::rectTransform() const { return RectTransformOf(owner()); }
 
 bool UIGraphic::LookKey(std::string&, std::shared_ptr<const void>&) const { return false; }
 
