@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/render/art.h"
 
@@ -135,8 +136,9 @@ void MaskToInside(Image& layer, const View& v, const CupShape& s) {
   Canvas mask(layer.width, layer.height);
   mask.Clear(Color::Clear());
   mask.FillPolygon(v.P(CupInnerOutline(s)), Color::White());
+  const Image& inside = std::as_const(mask).image();  // read only: nothing counted as written
   for (size_t i = 0; i < layer.pixels.size(); ++i) {
-    const uint32_t a = mask.image().pixels[i] >> 24;
+    const uint32_t a = inside.pixels[i] >> 24;
     if (a == 255) continue;
     uint32_t px = layer.pixels[i], out = 0;
     for (int ch = 0; ch < 4; ++ch) out |= ((((px >> (8 * ch)) & 0xFF) * a + 127) / 255) << (8 * ch);
