@@ -194,7 +194,8 @@ TEST(Catalogue, CollectionArtDrawnAsideIsTheSame) {
   DrawCollectionArtAside(*res);
   const Catalogue here = LoadCatalogue(kContent);
   auto lastDrawn = [&] { return aside.faces.back().ingameBasic.front().texture.drawn(); };
-  for (int n = 0; n < 4000 && !lastDrawn(); ++n) usleep(2000);
+  // Generous: on a machine busy with other work the side thread may take many seconds.
+  for (int n = 0; n < 30000 && !lastDrawn(); ++n) usleep(2000);
   for (size_t i = 0; i < here.cups.size(); ++i) {
     SCOPED_TRACE(here.cups[i].cupKey);
     ASSERT_TRUE(aside.cups[i].cupSiluette.texture.drawn());
