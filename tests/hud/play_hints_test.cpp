@@ -207,6 +207,42 @@ TEST(PlayHints, TheLineCoversNeitherTheCupNorThePieces) {
   }
 }
 
+// A pendulum under the plank: the player times the tap by its swing, so the card keeps off
+// the whole sweep, not only off where the block hangs at the start; and once a tap has set
+// the cup going, the card goes.
+TEST(PlayHints, TheLineKeepsOffAPendulumsSweepAndGoesWithTheFirstBreak) {
+  const std::string pendulum = R"(, {"name": "Pendulum", "position": [1.3, -2.0], "look": "unbreakable",
+      "shape": {"type": "box", "size": [0.7, 0.7], "density": 3}, "body": {"angularDamping": 0, "linearDamping": 0},
+      "flags": {"isUnbreakable": true}, "distanceJoint": {"fixedPoint": [0, -0.4], "anchor": [0, 0.35]}})";
+  for (Vec2 size : {Vec2{1080, 1920}, Vec2{1536, 2048}}) {
+    SCOPED_TRACE(static_cast<int>(size.x));
+    HintScene s(OnePieceStage(R"("isFixedObject": true)", 4.4f, pendulum), 1, {}, static_cast<int>(size.x),
+                static_cast<int>(size.y));
+    s.Play();
+    s.h.Frames(2);
+    ASSERT_TRUE(s.hints().introShown());
+    EXPECT_NE(s.hints().introText->text.find(UI_playHints::IntroLine("rope")), std::string::npos);
+    s.h.Seconds(1.2f);  // the camera has caught up with the cup; taps count
+    ASSERT_TRUE(s.hints().introShown()) << "still up while the player looks";
+    Camera& cam = *CameraControl::mainCamera;
+    auto covers = [&](const Rect& w) {
+      const Vec2 c[2] = {cam.WorldToScreenPoint({w.x, w.y}), cam.WorldToScreenPoint({w.x + w.w, w.y + w.h})};
+      return s.hints().introCovers(BoundsOf(c));
+    };
+    // Let go at rest from (1.3, -2.0), hung from (0, -0.4): the block swings from x = -1.65
+    // to 1.65 (never above where it starts), its far corner down to 2.55 m below the pin, and
+    // its rod sweeps everything between.
+    const float reach = Distance({1.65f, -2.35f}, {0, -0.4f});
+    EXPECT_FALSE(covers({-1.65f, -0.4f - reach, 3.3f, reach})) << "the sweep";
+    EXPECT_FALSE(covers({-1.2f, -0.15f, 2.4f, 0.3f})) << "the plank";
+    EXPECT_FALSE(covers({-1.6f, -4.55f, 3.2f, 0.3f})) << "the goal";
+    s.TapWorld({-0.6f, 0});
+    ASSERT_EQ(s.gc().breaks, 1);
+    s.h.Frames(1);
+    EXPECT_FALSE(s.hints().introShown()) << "the cup is on its way: the card goes";
+  }
+}
+
 TEST(PlayHints, TheTapLockIsShownAndAnEarlyTapIsAnswered) {
   HintScene s(OnePieceStage(R"("isFixedObject": true)"), 1);
   s.Play();

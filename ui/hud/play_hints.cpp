@@ -100,8 +100,29 @@ Rect Union(const Rect& a, const Rect& b) {
   return BoundsOf(c);
 }
 
+// Where a piece hung from a fixed point can swing: let go at rest, it never rises above where
+// it starts, and it sweeps as far to the other side of its pin.
+Rect SwingBox(const DistanceJointSolver& swing) {
+  GameObject* pin = swing.fixedPoint.Get();
+  auto* shape = swing.gameObject().GetComponent<ShapeRenderer>();
+  if (!pin || !shape) return {};
+  const Rect box = ShapeBox(*shape);
+  if (box.w <= 0) return {};
+  const Vec2 f = pin->transform.position();
+  float reach = 0, side = 0;
+  for (Vec2 c : {Vec2{box.x, box.y}, Vec2{box.x + box.w, box.y}, Vec2{box.x, box.y + box.h},
+                 Vec2{box.x + box.w, box.y + box.h}}) {
+    reach = std::max(reach, Distance(c, f));
+    side = std::max(side, std::fabs(c.x - f.x));
+  }
+  const float top = box.y + box.h;
+  if (top > f.y) side = reach;  // over its pin: it passes level with it, at full reach
+  return {f.x - side, f.y - reach, 2 * side, std::max(top, f.y) - (f.y - reach)};
+}
+
 // What the stage draws, as screen boxes: where everything is at the start (the cup, its
-// pieces, the goal), and where things will pass (a floating piece's way, ropes and rods).
+// pieces, the goal), and where things will pass (a floating piece's way, ropes and rods,
+// the sweep of a pendulum).
 struct Drawn {
   std::vector<Rect> now, ways;
 };
@@ -136,6 +157,7 @@ Drawn DrawnOnScreen(GameObject& stage, const Camera& cam) {
     const float half = std::max(r->startWidth, r->endWidth) / 2;
     screen(out.ways, {line.x - half, line.y - half, line.w + 2 * half, line.h + 2 * half});
   }
+  for (DistanceJointSolver* swing : stage.GetComponentsInChildren<DistanceJointSolver>()) screen(out.ways, SwingBox(*swing));
   return out;
 }
 
@@ -180,7 +202,7 @@ std::vector<std::string> UI_playHints::KindsIn(const GameObject& stage) {
 std::string UI_playHints::IntroLine(const std::string& kind) {
   if (kind == "unbreakable") return "Grey metal stays: a tap can't break it";
   if (kind == "floating") return "Floating platforms glide to and fro";
-  if (kind == "rope") return "What hangs on a rope swings";
+  if (kind == "rope") return "Tap as the swing passes under the cup";
   if (kind == "balloon") return "Balloons float on a string: tap to pop";
   if (kind == "antigravity") return "These pieces fall up, not down";
   return "";
@@ -294,6 +316,8 @@ void UI_playHints::Update() {
 
   UpdateReady(dt);
   if (introLeft_ > 0 && playing) introLeft_ -= dt;
+  // Once a tap has set the cup going, the card would lie over a stage that moved under it.
+  if (introLeft_ > 0 && gc && gc->breaks > breaksAtStart_) introLeft_ = 0;
   Show(intro, playing && introLeft_ > 0);
   UpdateHand(time_);
   UpdateStuck(dt, time_);

@@ -4,7 +4,8 @@
 //   a rope or pendulum, a balloon, a piece that falls up; not a piece hidden inside the
 //   goal): one short line saying what it does, once per record (remembered in the store
 //   under kIntrosKey), on a card moved down from under the tap lock's bar to where it
-//   covers nothing of the stage (else least of it);
+//   covers nothing of the stage (else least of it) nor where things will pass (a ferry's
+//   way, a pendulum's sweep), gone after kIntroTime or once a tap has broken a piece;
 // - the first second's tap lock: a "get ready" bar that fills and says "go!", and answers a
 //   tap that came too early;
 // - a cup asleep for kStuckTime with no result (nothing left to break, or a break did not
