@@ -123,7 +123,7 @@ void WalkTree(GameObject& o, WalkState st, Enter&& enter, Leave&& leave) {
   }
   bool masked = false;
   if (RectMask* m = FirstOf<RectMask>(o); m && m->enabled())
-    if (RectTransform* rt = FirstOf<RectTransform>(o)) {
+    if (RectTransform* rt = RectTransformOf(&o)) {
       Rect r = Bounds(rt->WorldCorners());
       st.clip = st.clipped ? Intersect(st.clip, r) : r;
       st.clipped = true;
@@ -257,7 +257,7 @@ void CollectLater(GameObject& root, const Affine2& flip, float scale, UICanvas* 
 // Lays the tree out from the top, each element against its parent's rectangle handed down
 // (an element without a rect transform hands down none: an empty one).
 void SyncTree(GameObject& o, const Rect& parentRect) {
-  RectTransform* rt = FirstOf<RectTransform>(o);
+  RectTransform* rt = RectTransformOf(&o);
   const Rect own = rt ? rt->SyncWithin(parentRect) : Rect{};
   for (size_t i = 0; i < o.childCount(); ++i) SyncTree(*o.GetChild(i), own);
 }
