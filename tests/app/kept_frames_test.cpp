@@ -3,6 +3,8 @@
 // window and a screenshot show the same pixels.
 #include <gtest/gtest.h>
 
+#include "tests/sanitizer.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,16 +64,6 @@ struct DrawnGame : RealGame {
   }
 };
 
-// Under the address sanitizer this frame-by-frame check runs for far longer than the
-// sanitizer run allows; the Release run keeps it.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BF_SLOW_UNDER_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define BF_SLOW_UNDER_SANITIZER 1
-#endif
 TEST(KeptFrames, EveryScreenDrawnFrameAfterFrameIsTheFreshFrame) {
 #ifdef BF_SLOW_UNDER_SANITIZER
   GTEST_SKIP() << "left to the Release run";

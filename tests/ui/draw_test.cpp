@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/sanitizer.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -302,16 +304,6 @@ class TurningStar : public Copyable<TurningStar, UIImage> {
   bool HashLook(DrawHash&) const override { return false; }
 };
 
-// Under the address sanitizer this frame-by-frame check runs for far longer than the
-// sanitizer run allows; the Release run keeps it.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BF_SLOW_UNDER_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define BF_SLOW_UNDER_SANITIZER 1
-#endif
 TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
 #ifdef BF_SLOW_UNDER_SANITIZER
   GTEST_SKIP() << "left to the Release run";
