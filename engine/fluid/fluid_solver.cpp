@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace bf {
@@ -83,6 +84,7 @@ struct FluidSolver::Shape {
   Vec2 e[b2_maxPolygonVertices];   // edge k: from v[k] to the next corner
   float e2[b2_maxPolygonVertices]; // its squared length
   Vec2 lo, hi;          // local bounds of the rounded shape
+  float extent = 0;     // largest coordinate of a corner, either axis (sets the roundings' size)
   Vec2 localCenter;
   Vec2 c0, c1;          // centre of mass at the start and end of the step
   float a0 = 0, a1 = 0; // angle at the start and end of the step
@@ -678,6 +680,7 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
       }
       sh.lo = lo2 - Vec2{sh.R, sh.R};
       sh.hi = hi2 + Vec2{sh.R, sh.R};
+      sh.extent = std::max({std::fabs(lo2.x), std::fabs(lo2.y), std::fabs(hi2.x), std::fabs(hi2.y)});
       out.push_back(sh);
     };
     auto edge = [&](Vec2 p0, Vec2 p1, float skin) {
@@ -1080,16 +1083,35 @@ bool Sweep(const FluidSolver::Shape& sh, Vec2 a, Vec2 b, const float* face, cons
   return true;
 }
 
+// Whether p lies surely farther than d from a polygon's core: its distance is at least its
+// largest height over the faces, and the margin is far wider than the roundings of both.
+bool SurelyFarther(const FluidSolver::Shape& sh, Vec2 p, float d) {
+  if (sh.count < 3) return false;
+  float maxSep = -1e30f;
+  for (int k = 0; k < sh.count; ++k) maxSep = std::max(maxSep, Dot(sh.n[k], p - sh.v[k]));
+  const float size = std::max({std::fabs(p.x), std::fabs(p.y), sh.extent});
+  return maxSep >= d + size * 0x1p-19f;
+}
+
+// Whether the box lo..hi lies wholly outside the reach.
+inline bool Outside(const FluidSolver::Reach& r, float lox, float loy, float hix, float hiy) {
+  return hix < r.lox || lox > r.hix || hiy < r.loy || loy > r.hiy;
+}
+
 }  // namespace
 
 void FluidSolver::Collide(float h, float s0, float s1) {
-  // Poses of every shape at both ends of this substep.
+  // Poses of every shape at both ends of this substep, and where each can reach.
   pose0_.resize(shapes_.size());
   pose1_.resize(shapes_.size());
   for (size_t k = 0; k < shapes_.size(); ++k) {
     pose0_[k] = shapes_[k].At(s0);
     pose1_[k] = shapes_[k].At(s1);
   }
+  reach_.resize(shapes_.size());
+  for (const Group& grp : groups_)
+    Reaches(shapes_.data() + grp.firstShape, pose0_.data() + grp.firstShape, pose1_.data() + grp.firstShape,
+            grp.shapeCount, grp.lo, grp.hi, reach_.data() + grp.firstShape);
   pushImpulse_ = -particleMass() / h;
   const float margin = s_.radius + 0.1f;
   for (int i : batch_) {
@@ -1101,8 +1123,8 @@ void FluidSolver::Collide(float h, float s0, float s1) {
     bool inside = std::min(a.x, b.x) - margin >= grp.lo.x && std::min(a.y, b.y) - margin >= grp.lo.y &&
                   std::max(a.x, b.x) + margin <= grp.hi.x && std::max(a.y, b.y) + margin <= grp.hi.y;
     if (inside) {
-      CollideWith(shapes_.data() + grp.firstShape, pose0_.data() + grp.firstShape, pose1_.data() + grp.firstShape,
-                  grp.shapeCount, a, i, b);
+      const int f = grp.firstShape;
+      CollideWith(shapes_.data() + f, pose0_.data() + f, pose1_.data() + f, reach_.data() + f, grp.shapeCount, a, i, b);
     } else {
       // Pushed out of its block's reach this step: look around it on its own.
       extra_.clear();
@@ -1111,50 +1133,87 @@ void FluidSolver::Collide(float h, float s0, float s1) {
       GatherShapes(lo, hi, extra_);
       extraPose0_.resize(extra_.size());
       extraPose1_.resize(extra_.size());
+      extraReach_.resize(extra_.size());
       for (size_t k = 0; k < extra_.size(); ++k) {
         extraPose0_[k] = extra_[k].At(s0);
         extraPose1_[k] = extra_[k].At(s1);
       }
-      CollideWith(extra_.data(), extraPose0_.data(), extraPose1_.data(), static_cast<int>(extra_.size()), a, i, b);
+      const int count = static_cast<int>(extra_.size());
+      Reaches(extra_.data(), extraPose0_.data(), extraPose1_.data(), count, lo, hi, extraReach_.data());
+      CollideWith(extra_.data(), extraPose0_.data(), extraPose1_.data(), extraReach_.data(), count, a, i, b);
     }
     x_[i] = b;
   }
 }
 
+// Where each shape can reach over the substep, for liquid inside lo..hi: its rounded outline
+// at the end, grown by the most its body's motion over the substep moves any point there
+// (a particle's start is seen in the start pose) and by a margin far wider than rounding.
+// A path whose box stays outside it can touch neither the shape nor its rounding.
+void FluidSolver::Reaches(const Shape* shapes, const Pose* p0, const Pose* p1, int count, Vec2 lo, Vec2 hi,
+                          Reach* out) {
+  for (int k = 0; k < count; ++k) {
+    const Shape& sh = shapes[k];
+    Vec2 wlo{1e30f, 1e30f}, whi{-1e30f, -1e30f};
+    for (int c = 0; c < sh.count; ++c) {
+      const Vec2 w = p1[k].ToWorld(sh.v[c]);
+      wlo = {std::min(wlo.x, w.x), std::min(wlo.y, w.y)};
+      whi = {std::max(whi.x, w.x), std::max(whi.y, w.y)};
+    }
+    // The centre of mass at both ends, and the farthest the liquid's box lies from the first.
+    const Vec2 c0 = p0[k].ToWorld(sh.localCenter), c1 = p1[k].ToWorld(sh.localCenter);
+    const float far = std::max(std::fabs(c0.x - lo.x), std::fabs(c0.x - hi.x)) +
+                      std::max(std::fabs(c0.y - lo.y), std::fabs(c0.y - hi.y));
+    const float turn = std::fabs(std::atan2(p0[k].c * p1[k].s - p0[k].s * p1[k].c, p0[k].c * p1[k].c + p0[k].s * p1[k].s));
+    const float moved = std::fabs(c1.x - c0.x) + std::fabs(c1.y - c0.y) + turn * far;
+    const float size = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)}) + far + sh.extent;
+    const float grow = sh.R + moved + 1e-3f + size * 1e-5f;
+    out[k] = {wlo.x - grow, wlo.y - grow, whi.x + grow, whi.y + grow};
+  }
+}
+
 // Moves b (where the particle wants to end, from a) out of every shape it would reach.
-void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, Vec2 a, int i,
-                              Vec2& b) {
+void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, const Reach* reach, int count,
+                              Vec2 a, int i, Vec2& b) {
   const Vec2 vel = v_[i];
   float& biggestPush = corr_[i];
   const float fr = Clamp01(s_.friction);
-  bool settled = false;
-  // Where the particle starts never changes between passes: seen from each shape once, in
-  // the first, and how near it starts to each shape worked out the first time a pass needs it.
+  // Where the particle starts never changes between passes: seen from each shape, and how
+  // near it starts to each, the first time a pass needs it.
   localA_.resize(count);
   startNear_.resize(count);
+  if (++sweepStamp_ == 0) {
+    for (StartNear& near : startNear_) near.seen = near.known = 0;
+    sweepStamp_ = 1;
+  }
+  const uint32_t stamp = sweepStamp_;
+  bool settled = false;
   for (int pass = 0; pass < 4; ++pass) {
-    bool moved = false;
+    bool moved = false, changed = false;
+    float lox = std::min(a.x, b.x), loy = std::min(a.y, b.y), hix = std::max(a.x, b.x), hiy = std::max(a.y, b.y);
     for (int k = 0; k < count; ++k) {
+      if (Outside(reach[k], lox, loy, hix, hiy)) continue;
       const Shape& sh = shapes[k];
       StartNear& near = startNear_[k];
-      if (pass == 0) {
+      if (near.seen != stamp) {
         localA_[k] = p0[k].ToLocal(a);
-        near.known = false;
+        near.seen = stamp;
       }
       const Vec2 la = localA_[k];
       Vec2 lb = p1[k].ToLocal(b);
       if (std::max(la.x, lb.x) < sh.lo.x || std::min(la.x, lb.x) > sh.hi.x || std::max(la.y, lb.y) < sh.lo.y ||
           std::min(la.y, lb.y) > sh.hi.y)
         continue;
-      if (!near.known) {
-        near.dist = Closest(sh, la, near.q, near.normal);
+      if (near.known != stamp) {
+        // Surely clear of touching: the nearest point is not needed.
+        near.touching = !SurelyFarther(sh, la, sh.R - 1e-5f) && Closest(sh, la, near.q, near.normal) < sh.R - 1e-5f;
         SweepFrom(sh, la, near.face, near.fromCorner, near.corner2);
-        near.known = true;
+        near.known = stamp;
       }
-      Vec2 nrm = near.normal;
-      Vec2 planePoint;
-      if (near.dist < sh.R - 1e-5f) {
+      Vec2 nrm, planePoint;
+      if (near.touching) {
         // Started touching: hold it on the side it is on.
+        nrm = near.normal;
         planePoint = near.q + nrm * sh.R;
       } else {
         float t;
@@ -1171,33 +1230,47 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       if (slide > 1e-9f) nb -= tang * (std::min(slide, fr * depth) / slide);
       Vec2 wb = p1[k].ToWorld(nb);
       Vec2 push = wb - b;
+      changed |= std::bit_cast<uint64_t>(wb) != std::bit_cast<uint64_t>(b);
       b = wb;
       moved = true;
+      lox = std::min(a.x, b.x), loy = std::min(a.y, b.y), hix = std::max(a.x, b.x), hiy = std::max(a.y, b.y);
       float pushLen = push.Length();
       biggestPush = std::max(biggestPush, pushLen);
       if (pass == 0) NoteImpact(i, sh, p1[k], wb, nrm);
       if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel);
     }
     settled = !moved;
-    if (settled) break;
+    // Moved without changing a bit of where it ends: every pass left would be this one again,
+    // pushing nothing and changing nothing, so it is squeezed at once as it would be then.
+    if (settled || !changed) break;
   }
-  if (settled) return;
-  // Squeezed between two shapes closer than a particle: at least keep its centre out of
-  // both solids, on the side of each it is nearest.
-  for (int pass = 0; pass < 2; ++pass)
+  if (!settled) Squeeze(shapes, p1, reach, count, i, b);
+}
+
+// Squeezed between two shapes closer than a particle: at least keep its centre out of
+// both solids, on the side of each it is nearest.
+void FluidSolver::Squeeze(const Shape* shapes, const Pose* p1, const Reach* reach, int count, int i, Vec2& b) {
+  const Vec2 vel = v_[i];
+  float& biggestPush = corr_[i];
+  for (int pass = 0; pass < 2; ++pass) {
+    bool changed = false;
     for (int k = 0; k < count; ++k) {
+      if (Outside(reach[k], b.x, b.y, b.x, b.y)) continue;
       const Shape& sh = shapes[k];
       Vec2 lb = p1[k].ToLocal(b);
       if (lb.x < sh.lo.x || lb.x > sh.hi.x || lb.y < sh.lo.y || lb.y > sh.hi.y) continue;
       Vec2 q, nrm;
       const float skin = sh.R - s_.radius + 2e-3f;
-      if (Closest(sh, lb, q, nrm) >= skin) continue;
+      if (SurelyFarther(sh, lb, skin) || Closest(sh, lb, q, nrm) >= skin) continue;
       Vec2 wb = p1[k].ToWorld(q + nrm * skin);
       Vec2 push = wb - b;
+      changed |= std::bit_cast<uint64_t>(wb) != std::bit_cast<uint64_t>(b);
       b = wb;
       biggestPush = std::max(biggestPush, push.Length());
       if (sh.dynamic) PushBack(sh, p1[k], push, wb, nrm, vel);
     }
+    if (!changed) break;  // the second pass would find and change exactly the same
+  }
 }
 
 // How hard the particle ran into the shape, kept when it is the hardest hit of its step.

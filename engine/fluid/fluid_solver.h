@@ -107,6 +107,9 @@ class FluidSolver {
  // Internal to the step (public so the geometry helpers can see them).
   struct Shape;  // a fixture child seen from its body, with its motion over the step
   struct Pose;   // a body's placement at one instant of the step
+  struct Reach {  // how far a shape reaches over a substep, in the world: nothing outside touches it
+    float lox, loy, hix, hiy;
+  };
   static constexpr int kMaxCorners = 8;  // as many as a Box2D polygon has
 
  private:
@@ -163,7 +166,10 @@ class FluidSolver {
   void Collide(float h, float s0, float s1);
   void QueryFixtures(Vec2 lo, Vec2 hi);
   void GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out);
-  void CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, int count, Vec2 a, int i, Vec2& b);
+  void Reaches(const Shape* shapes, const Pose* p0, const Pose* p1, int count, Vec2 lo, Vec2 hi, Reach* out);
+  void CollideWith(const Shape* shapes, const Pose* p0, const Pose* p1, const Reach* reach, int count, Vec2 a, int i,
+                   Vec2& b);
+  void Squeeze(const Shape* shapes, const Pose* p1, const Reach* reach, int count, int i, Vec2& b);
   void NoteImpact(int i, const Shape& sh, const Pose& pose, Vec2 at, Vec2 localNormal);
   void PushBack(const Shape& sh, const Pose& pose, Vec2 push, Vec2 at, Vec2 localNormal, Vec2 vel);
   void UpdatePoses(float dt);
@@ -214,10 +220,13 @@ class FluidSolver {
   std::vector<Shape> shapes_, extra_;
   std::vector<b2Fixture*> queryHits_;
   std::vector<Pose> pose0_, pose1_, extraPose0_, extraPose1_;
+  std::vector<Reach> reach_, extraReach_;
   std::vector<Vec2> localA_;        // a particle's start in each shape's frame
+  uint32_t sweepStamp_ = 0;         // one per particle swept: what startNear_ holds is for it
   struct StartNear {                // the nearest point of a shape to a particle's start
-    bool known;
-    float dist;
+    uint32_t seen;                  // sweepStamp_ when localA_ was made
+    uint32_t known;                 // sweepStamp_ when the rest was
+    bool touching;                  // it starts touching: the nearest point and normal hold it
     Vec2 q, normal;
     // What every sweep from that start shares: its height over each face, and from each
     // corner its offset and squared distance less the rounding's square.
