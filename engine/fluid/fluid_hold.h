@@ -22,9 +22,13 @@ struct HoldTerms {
 
 // Kept from call to call, so a step allocates nothing.
 struct HoldScratch {
-  std::vector<FluidPair> pair;  // the pairs in reach with a share, in pair order
-  std::vector<Vec2> dir;        // their directions
+  std::vector<int> keep;        // the pairs with a share, by their place among all pairs
+  std::vector<float> shareOf;   // every pair's share
+  int held = 0;                 // pairs in reach with a share, as rows in pair order:
+  std::vector<int> pi, pj;      // their particles
+  std::vector<float> dx, dy;    // their directions
   std::vector<float> share;     // their shares
+  std::vector<float> half;      // half of each share (what moves each particle)
   std::vector<float> parting;   // their parting speeds in this pass
   std::vector<int> parts;       // which of them part, in order
   std::vector<float> sum;       // per particle
