@@ -193,11 +193,16 @@ void HoldParting(const FluidPair* pairs, int count, const float* q, const float*
       dv[pi[k]] -= I;
       dv[pj[k]] += I;
     }
-    for (int m = 0; m < n; ++m) {
-      v[m] += dv[m];
-      dv[m] = {};
-      sum[m] = 0;
-    }
+    // Every velocity takes its particle's pushes (x and y added apiece, as Vec2's +=).
+    float* vf = reinterpret_cast<float*>(v);
+    const float* dvf = reinterpret_cast<const float*>(dv);
+    int f = 0;
+#if defined(__SSE2__)
+    for (; f + 4 <= 2 * n; f += 4) _mm_storeu_ps(vf + f, _mm_add_ps(_mm_loadu_ps(vf + f), _mm_loadu_ps(dvf + f)));
+#endif
+    for (; f < 2 * n; ++f) vf[f] += dvf[f];
+    std::fill(dv, dv + n, Vec2{});
+    std::fill(sum, sum + n, 0.0f);
   }
 }
 
