@@ -609,12 +609,21 @@ Color UnpackPremultiplied(uint32_t px) {
 void RowDamage::Reset(int height) {
   rows_.assign(static_cast<size_t>(std::max(0, height)), {0, 0});
   top_ = bottom_ = 0;
+  all_ = false;
+}
+
+void RowDamage::AddAll(int width) {
+  if (all_) return;
+  rows_.assign(rows_.size(), {0, std::max(0, width)});
+  top_ = 0;
+  bottom_ = static_cast<int>(rows_.size());
+  all_ = width > 0 && !rows_.empty();
 }
 
 void RowDamage::Add(int x0, int y0, int x1, int y1) {
   y0 = std::max(y0, 0);
   y1 = std::min(y1, static_cast<int>(rows_.size()));
-  if (x1 <= x0 || y1 <= y0) return;
+  if (all_ || x1 <= x0 || y1 <= y0) return;
   if (clean()) {
     top_ = y0;
     bottom_ = y1;
@@ -651,7 +660,11 @@ void Canvas::AllWritten() {
 void Canvas::Touch(int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0);
   x1 = std::min(x1, image_.width);
-  for (RowDamage& d : damage_) d.Add(x0, y0, x1, y1);
+  const bool whole = x0 == 0 && x1 == image_.width && y0 <= 0 && y1 >= image_.height;
+  for (RowDamage& d : damage_) {
+    if (whole) d.AddAll(image_.width);
+    else d.Add(x0, y0, x1, y1);
+  }
 }
 
 void Canvas::Touch(Rect r) {

@@ -85,6 +85,9 @@ class RowDamage {
   void Reset(int height);
   // Pixels [x0, x1) x [y0, y1), already inside the canvas.
   void Add(int x0, int y0, int x1, int y1);
+  // Every pixel of a canvas this wide: once so, marking again costs nothing until the reset.
+  void AddAll(int width);
+  bool all() const { return all_; }
   bool clean() const { return bottom_ <= top_; }
   // Every written row lies in [top, bottom).
   int top() const { return top_; }
@@ -97,6 +100,7 @@ class RowDamage {
  private:
   std::vector<std::pair<int, int>> rows_;
   int top_ = 0, bottom_ = 0;
+  bool all_ = false;
 };
 
 class Canvas {

@@ -3,8 +3,6 @@
 // window and a screenshot show the same pixels.
 #include <gtest/gtest.h>
 
-#include "tests/sanitizer.h"
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "game/stage_play.h"
 #include "game/stage_solutions.h"
 #include "tests/game/real_game.h"
+#include "tests/render/pixels_apart.h"
 #include "ui/hud/ui_control.h"
 
 namespace bf {
@@ -58,16 +57,11 @@ struct DrawnGame : RealGame {
     PictureCache::Get().Clear();
     Canvas fresh(every.width(), every.height());
     scene->GetService<RenderService>().Render(fresh);
-    size_t differ = 0;
-    for (size_t i = 0; i < fresh.image().pixels.size(); ++i) differ += fresh.image().pixels[i] != every.image().pixels[i];
-    EXPECT_EQ(differ, 0u) << where << ": pixels differ from a fresh draw";
+    EXPECT_EQ(PixelsApart(fresh, every), 0u) << where << ": pixels differ from a fresh draw";
   }
 };
 
 TEST(KeptFrames, EveryScreenDrawnFrameAfterFrameIsTheFreshFrame) {
-#ifdef BF_SLOW_UNDER_SANITIZER
-  GTEST_SKIP() << "left to the Release run";
-#endif
   for (int w : {540, 1080}) {
     DrawnGame g(w, w * 16 / 9);
     g.Frame();

@@ -122,6 +122,13 @@ TEST(CanvasDamage, WrittenRunsAreNarrowAndWholeCanvasWritersCountAll) {
     EXPECT_EQ(seen.damage(Canvas::Reader::Screen).pixels(), int64_t{kW} * kH) << w.name;
     EXPECT_EQ(seen.damage(Canvas::Reader::Layer).pixels(), int64_t{kW} * kH) << w.name;
   }
+  // Once all is written, a reader's reset starts it narrow again, the other reader still sees all.
+  c.TouchAll();
+  c.image();
+  c.damage(Canvas::Reader::Screen).Reset(kH);
+  c.FillRect({20, 30, 10, 5}, Color::White());
+  EXPECT_EQ(c.damage(Canvas::Reader::Screen).pixels(), 5 * 10);
+  EXPECT_EQ(c.damage(Canvas::Reader::Layer).pixels(), int64_t{kW} * kH);
 }
 
 }  // namespace

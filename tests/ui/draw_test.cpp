@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/sanitizer.h"
-
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -11,6 +10,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/picture_cache.h"
 #include "engine/ui/rect_mask.h"
+#include "tests/render/pixels_apart.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace bf {
@@ -250,7 +250,7 @@ TEST_F(DrawTest, ADimLeavesWhatOpaquePicturesAboveItReplaceAndLooksTheSame) {
     c.set();
     PictureCache::Get().Clear();
     Render();  // the card's picture is made now: nothing is known ahead yet
-    const std::vector<uint32_t> first = frame.image().pixels;
+    const std::vector<uint32_t> first = std::as_const(frame).image().pixels;
     Render();
     EXPECT_TRUE(dim->told);
     if (c.to > c.from) {
@@ -261,7 +261,7 @@ TEST_F(DrawTest, ADimLeavesWhatOpaquePicturesAboveItReplaceAndLooksTheSame) {
       EXPECT_TRUE(dim->runs.empty());
     }
     // What the dim left alone the card replaced: the frame is the one drawn in full.
-    EXPECT_EQ(frame.image().pixels, first);
+    EXPECT_EQ(std::as_const(frame).image().pixels, first);
   }
 }
 
@@ -305,9 +305,6 @@ class TurningStar : public Copyable<TurningStar, UIImage> {
 };
 
 TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
-#ifdef BF_SLOW_UNDER_SANITIZER
-  GTEST_SKIP() << "left to the Release run";
-#endif
   RenderService& rs = ui.scene.GetService<RenderService>();
   // The stage beneath, the dim, the card (opaque inside, clear corners), a star over it.
   auto card = StripedBackdropAndCard(ui);
@@ -328,9 +325,7 @@ TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
     Canvas fresh(frame.width(), frame.height());
     rs.Render(fresh);
     rs.keepLayer = rs.hideCovered = true;
-    size_t differ = 0;
-    for (size_t i = 0; i < fresh.image().pixels.size(); ++i) differ += fresh.image().pixels[i] != frame.image().pixels[i];
-    EXPECT_EQ(differ, 0u) << where;
+    EXPECT_EQ(PixelsApart(fresh, frame), 0u) << where;
   };
   struct Change {
     const char* what;
@@ -390,7 +385,7 @@ TEST_F(DrawTest, TheWorldWhollyBeneathAnOpaqueCardIsLeftOutAndShowsAgainWhenItPe
     Canvas fresh(frame.width(), frame.height());
     rs.Render(fresh);
     rs.keepLayer = rs.hideCovered = true;
-    EXPECT_EQ(fresh.image().pixels, frame.image().pixels);
+    EXPECT_EQ(std::as_const(fresh).image().pixels, std::as_const(frame).image().pixels);
     return hidden;
   };
   struct Case {
