@@ -46,7 +46,13 @@ inline int HashCell(int cx, int cy) {
 }
 
 // Clamped so that no float, however far out, makes an out-of-range int.
-inline int FloorInt(float v) { return static_cast<int>(std::clamp(std::floor(v), -1.0e9f, 1.0e9f)); }
+inline int FloorInt(float v) {
+  if (v > -1.0e9f && v < 1.0e9f) {
+    const int t = static_cast<int>(v);  // towards zero: one less below zero unless whole
+    return t - (v < static_cast<float>(t));
+  }
+  return static_cast<int>(std::clamp(std::floor(v), -1.0e9f, 1.0e9f));
+}
 
 // The block a point lies in, as one number ordered by row, then column.
 inline int64_t BlockKey(Vec2 p) {
@@ -230,9 +236,13 @@ void FluidSolver::Step(float dt) {
     for (int k = 0; k < n; ++k) Substep(h, static_cast<float>(k) / n, static_cast<float>(k + 1) / n, gravity);
     HoldStream(dt);
     // The pairs still in reach join bodies of liquid for the next step.
-    links_.reserve(links_.size() + pairCount_);
-    for (int k = 0; k < pairCount_; ++k)
-      if (pairQ_[k] < 1) links_.push_back({loc_[pairs_[k].i], loc_[pairs_[k].j]});
+    size_t linked = links_.size();
+    links_.resize(linked + pairCount_);
+    for (int k = 0; k < pairCount_; ++k) {
+      links_[linked] = Link(loc_[pairs_[k].i], loc_[pairs_[k].j]);
+      linked += pairQ_[k] < 1;
+    }
+    links_.resize(linked);
     lastSubsteps_ = n;
     batch_.swap(batches_[b]);
   }
@@ -261,12 +271,12 @@ void FluidSolver::Step(float dt) {
 
 // Bodies of liquid: the awake particles joined by the links of the last step between two
 // particles awake now (awake: flags by slot). Each body's root is its smallest slot.
-void FluidSolver::JoinIslands(const std::vector<Pair>& links, const std::vector<uint8_t>& awake) {
+void FluidSolver::JoinIslands(const std::vector<Link>& links, const std::vector<uint8_t>& awake) {
   island_.resize(slotCount());
   for (int i : awake_) island_[i] = i;
   // Links come in runs of one particle: its root is known from the link before.
   int lastI = -1, lastRoot = -1;
-  for (const Pair& p : links) {
+  for (const Link& p : links) {
     if (!awake[p.i] || !awake[p.j]) continue;
     int a = p.i == lastI ? lastRoot : IslandRoot(p.i), b = IslandRoot(p.j);
     if (a != b) island_[std::max(a, b)] = std::min(a, b);
@@ -1123,8 +1133,14 @@ void FluidSolver::Collide(float h, float s0, float s1) {
     bool inside = std::min(a.x, b.x) - margin >= grp.lo.x && std::min(a.y, b.y) - margin >= grp.lo.y &&
                   std::max(a.x, b.x) + margin <= grp.hi.x && std::max(a.y, b.y) + margin <= grp.hi.y;
     if (inside) {
+      // Most of the liquid reaches no shape at all: nothing to sweep.
       const int f = grp.firstShape;
-      CollideWith(shapes_.data() + f, pose0_.data() + f, pose1_.data() + f, reach_.data() + f, grp.shapeCount, a, i, b);
+      const Reach* reach = reach_.data() + f;
+      const float lox = std::min(a.x, b.x), loy = std::min(a.y, b.y), hix = std::max(a.x, b.x), hiy = std::max(a.y, b.y);
+      int k = 0;
+      while (k < grp.shapeCount && Outside(reach[k], lox, loy, hix, hiy)) ++k;
+      if (k == grp.shapeCount) continue;
+      CollideWith(shapes_.data() + f, pose0_.data() + f, pose1_.data() + f, reach, grp.shapeCount, a, i, b);
     } else {
       // Pushed out of its block's reach this step: look around it on its own.
       extra_.clear();

@@ -114,6 +114,11 @@ class FluidSolver {
 
  private:
   using Pair = FluidPair;
+  struct Link {  // two slots in reach at the end of a step
+    int i, j;
+    Link() {}  // left unset, not zeroed: every link is written before it is read
+    Link(int a, int b) : i(a), j(b) {}
+  };
   struct Group {  // liquid in one block, with the fixtures it may touch this step
     Vec2 lo, hi;
     int firstShape = 0, shapeCount = 0;
@@ -148,7 +153,7 @@ class FluidSolver {
   };
   bool Disturbed(Vec2 lo, Vec2 hi, std::vector<Seen>& seen);
   bool LiquidNear(Vec2 lo, Vec2 hi) const;
-  void JoinIslands(const std::vector<Pair>& links, const std::vector<uint8_t>& awake);
+  void JoinIslands(const std::vector<Link>& links, const std::vector<uint8_t>& awake);
   // The root of a body of liquid, halving the path on the way.
   int IslandRoot(int i) {
     while (island_[i] != i) i = island_[i] = island_[island_[i]];
@@ -185,10 +190,10 @@ class FluidSolver {
   std::vector<int> island_, islandNeed_;  // bodies of liquid joined by last step's pairs
   std::vector<int> want_;            // per slot: the substeps it wants this step
   std::vector<uint8_t> planAwake_;   // per slot: awake when the step was planned
-  std::vector<Pair> planLinks_;      // last step's links, kept while the bodies are not joined yet
+  std::vector<Link> planLinks_;      // last step's links, kept while the bodies are not joined yet
   bool islandsJoined_ = false;       // island_ holds this step's bodies
   std::vector<std::vector<int>> batches_;  // by substep count - 1
-  std::vector<Pair> links_;          // pairs of the last substep, for the next islands
+  std::vector<Link> links_;          // pairs of the last substep, for the next islands
   std::vector<float> corr_, rel_;
   struct Impact {
     float speed = 0;     // into the shape, relative to it (m/s)
