@@ -6,6 +6,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bf {
 
 namespace {
@@ -59,6 +63,25 @@ inline int64_t BlockKey(Vec2 p) {
   return (static_cast<int64_t>(FloorInt(p.y / kBlock)) << 32) ^
          static_cast<int64_t>(static_cast<uint32_t>(FloorInt(p.x / kBlock)));
 }
+
+#if defined(__SSE2__)
+// For each mask of four candidates, the lanes in reach packed to the front, and how many.
+struct InReach {
+  alignas(16) int32_t lane[16][4];
+  int count[16];
+};
+constexpr InReach MakeInReach() {
+  InReach r{};
+  for (int mask = 0; mask < 16; ++mask) {
+    int n = 0;
+    for (int l = 0; l < 4; ++l)
+      if (mask & (1 << l)) r.lane[mask][n++] = l;
+    r.count[mask] = n;
+  }
+  return r;
+}
+constexpr InReach kInReach = MakeInReach();
+#endif
 
 // Rest density of a hexagonal packing at this spacing, with the same kernel as the solver.
 float LatticeDensity(float spacing, float reach) {
@@ -691,10 +714,14 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
       sh.lo = lo2 - Vec2{sh.R, sh.R};
       sh.hi = hi2 + Vec2{sh.R, sh.R};
       sh.extent = std::max({std::fabs(lo2.x), std::fabs(lo2.y), std::fabs(hi2.x), std::fabs(hi2.y)});
-      out.push_back(sh);
+    };
+    // Each child is made in place, from the body's part.
+    auto made = [&]() -> Shape& {
+      out.push_back(base);
+      return out.back();
     };
     auto edge = [&](Vec2 p0, Vec2 p1, float skin) {
-      Shape sh = base;
+      Shape& sh = made();
       sh.count = 2;
       sh.v[0] = p0;
       sh.v[1] = p1;
@@ -706,7 +733,7 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
     switch (shape->GetType()) {
       case b2Shape::e_circle: {
         auto* c = static_cast<const b2CircleShape*>(shape);
-        Shape sh = base;
+        Shape& sh = made();
         sh.count = 1;
         sh.v[0] = V(c->m_p);
         finish(sh, c->m_radius);
@@ -714,7 +741,7 @@ void FluidSolver::GatherShapes(Vec2 lo, Vec2 hi, std::vector<Shape>& out) {
       }
       case b2Shape::e_polygon: {
         auto* p = static_cast<const b2PolygonShape*>(shape);
-        Shape sh = base;
+        Shape& sh = made();
         sh.count = p->m_count;
         for (int k = 0; k < p->m_count; ++k) {
           sh.v[k] = V(p->m_vertices[k]);
@@ -748,6 +775,7 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   // Below this squared speed the root is surely under maxSpeed (a margin far wider than
   // its rounding), so it is only taken near or over the guard.
   const float surelyUnder = maxSpeed > 0 ? 0.999f * maxSpeed * maxSpeed : -1.0f;
+  float unfinite = 0;  // stays zero while every value is finite (an infinity or NaN makes it NaN)
   for (int i : batch_) {
     prev_[i] = x_[i];
     Vec2 v = v_[i] + gravity * h;
@@ -756,9 +784,11 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
       if (sp > maxSpeed) v *= maxSpeed / sp;
     }
     v_[i] = v;
-    x_[i] += v * h;
+    const Vec2 x = x_[i] + v * h;
+    x_[i] = x;
+    unfinite += (v.x - v.x) + (v.y - v.y) + (x.x - x.x) + (x.y - x.y);
   }
-  RetireNonFinite();
+  if (unfinite != 0) RetireNonFinite();
   // The pair work runs on copies in grid order, so neighbours sit close in memory.
   FindPairs();
   const size_t n = loc_.size();
@@ -772,12 +802,13 @@ void FluidSolver::Substep(float h, float s0, float s1, Vec2 gravity) {
   for (size_t m = 0; m < n; ++m) x_[loc_[m]] = lx_[m];
   Collide(h, s0, s1);
   // Velocities from positions: what the shapes took from the particles went to the bodies.
+  // (The viscosity then writes every one of them back.)
   const float invH = 1.0f / h;
-  for (int i : batch_) v_[i] = (x_[i] - prev_[i]) * invH;
   lrel_.resize(n);
   for (size_t m = 0; m < n; ++m) {
-    lv_[m] = v_[loc_[m]];
-    lrel_[m] = rel_[loc_[m]];
+    const int i = loc_[m];
+    lv_[m] = (x_[i] - prev_[i]) * invH;
+    lrel_[m] = rel_[i];
   }
   Viscosity(h);
   for (size_t m = 0; m < n; ++m) {
@@ -829,19 +860,37 @@ void FluidSolver::FindPairs() {
     for (size_t c = 0; c + 1 < binStart_.size(); ++c) binStart_[c + 1] += binStart_[c];
     fill_.assign(binStart_.begin(), binStart_.end() - 1);
     for (int k = 0; k < n; ++k) order_[fill_[cellOf_[k]]++] = k;
-    sorted_.resize(n);
+    sorted_.resize(n + 3);  // a run's last four may read past the last particle
     for (int m = 0; m < n; ++m) {
       loc_[m] = batch_[order_[m]];
       sorted_[m] = x_[loc_[m]];
     }
     auto scan = [&](int m, Vec2 p, int from, int to) {
-      Pair* out = room(to - from);
+      Pair* out = room(to - from + 4);
       const Vec2* at = sorted_.data();
+#if defined(__SSE2__)
+      // Four candidates at a time, the same distance test; those in reach packed to the front.
+      const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), h2 = _mm_set1_ps(H2);
+      const __m128i first = _mm_set1_epi32(m);
+      for (int o = from; o < to; o += 4) {
+        const __m128 a = _mm_loadu_ps(&at[o].x), b = _mm_loadu_ps(&at[o + 2].x);
+        const __m128 dx = _mm_sub_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), px);
+        const __m128 dy = _mm_sub_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), py);
+        int mask = _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), h2));
+        if (to - o < 4) mask &= (1 << (to - o)) - 1;
+        const __m128i second = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(kInReach.lane[mask])),
+                                             _mm_set1_epi32(o));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + np), _mm_unpacklo_epi32(first, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + np + 2), _mm_unpackhi_epi32(first, second));
+        np += kInReach.count[mask];
+      }
+#else
       for (int o = from; o < to; ++o) {
         Vec2 d = at[o] - p;
         out[np] = {m, o};
         np += d.x * d.x + d.y * d.y < H2;
       }
+#endif
     };
     for (int m = 0; m < n; ++m) {
       pairFirst_[m] = np;
@@ -925,11 +974,30 @@ void FluidSolver::Relax(float h, bool first) {
   const int nn = static_cast<int>(n);
   AddDensities(pairFirst_.data(), nn, pairs_.data(), pairShare_.data(), dens_.data());
   // Pressure pushes apart where the liquid is dense and pulls (cohesion) where it is thin.
-  for (Vec2& d : dens_) {
+  const float nearTerm = s_.nearStiffness * hs2;
+  size_t m = 0;
+#if defined(__SSE2__)
+  // Two particles at a time: (density, near density) lanes side by side, the same operations.
+  {
+    const __m128 rest = _mm_setr_ps(rho0, 0, rho0, 0), pull = _mm_set1_ps(s_.cohesion);
+    const __m128 first = _mm_setr_ps(s_.stiffness, nearTerm, s_.stiffness, nearTerm), then = _mm_setr_ps(hs2, 1, hs2, 1);
+    const __m128 density = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, -1, 0));
+    float* d = &dens_.data()->x;
+    for (; m + 2 <= n; m += 2) {
+      const __m128 v = _mm_loadu_ps(d + 2 * m);
+      const __m128 p = _mm_sub_ps(v, rest);  // the near density less nothing: itself
+      const __m128 thin = _mm_and_ps(density, _mm_cmplt_ps(p, _mm_setzero_ps()));
+      const __m128 held = _mm_or_ps(_mm_and_ps(thin, _mm_mul_ps(p, pull)), _mm_andnot_ps(thin, p));
+      _mm_storeu_ps(d + 2 * m, _mm_mul_ps(_mm_mul_ps(held, first), then));
+    }
+  }
+#endif
+  for (; m < n; ++m) {
+    Vec2& d = dens_[m];
     float p = d.x - rho0;
     if (p < 0) p *= s_.cohesion;
     d.x = p * s_.stiffness * hs2;
-    d.y *= s_.nearStiffness * hs2;
+    d.y *= nearTerm;
   }
   const float maxPush = 0.25f * H;
   push_.resize(count);
