@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <numeric>
+#include <random>
 
 #include "tools/liquid_lab/lab_feel.h"
 
@@ -118,6 +121,91 @@ TEST(FluidHold, OnlyPartingPairsOfHeldParticlesAreTouched) {
     }
     EXPECT_NEAR(v[0].x + v[1].x, c.vi.x + c.vj.x, 1e-6f);
   }
+}
+
+// The hold as one pair at a time in pair order, a pass after another: what the four-at-a-time
+// passes must give bit for bit.
+void HoldInOrder(const std::vector<FluidPair>& pairs, const std::vector<float>& q, const std::vector<float>& dirX,
+                 const std::vector<float>& dirY, HoldTerms t, int passes, std::vector<Vec2>& v) {
+  const size_t n = v.size();
+  auto shareOf = [&](size_t k) {
+    const int at = std::min(kHoldSteps, static_cast<int>(q[k] * kHoldSteps + 0.5f));
+    return t.share[at] * std::min(t.weight[pairs[k].i], t.weight[pairs[k].j]);
+  };
+  auto partingOf = [&](size_t k) {
+    return std::min(0.0f, Dot(v[pairs[k].i] - v[pairs[k].j], Vec2{dirX[k], dirY[k]}));
+  };
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<float> sum(n, 0.0f);
+    std::vector<Vec2> dv(n);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      if (q[k] >= 1 || !(shareOf(k) > 0) || !(partingOf(k) < 0)) continue;
+      sum[pairs[k].i] += 0.5f * shareOf(k);
+      sum[pairs[k].j] += 0.5f * shareOf(k);
+    }
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      if (q[k] >= 1 || !(shareOf(k) > 0) || !(partingOf(k) < 0)) continue;
+      const float c = shareOf(k) / std::max({1.0f, sum[pairs[k].i], sum[pairs[k].j]});
+      const float at = c * kHoldSteps;
+      const int lo = std::min(kHoldSteps - 1, static_cast<int>(at));
+      const float taken = Lerp(t.compound[lo], t.compound[lo + 1], at - lo);
+      const Vec2 I = Vec2{dirX[k], dirY[k]} * (0.5f * taken * partingOf(k));
+      dv[pairs[k].i] -= I;
+      dv[pairs[k].j] += I;
+    }
+    for (size_t m = 0; m < n; ++m) v[m] += dv[m];
+  }
+}
+
+TEST(FluidHold, GivesTheBitsOfThePairsOneAtATime) {
+  // Clumps of every size around four pairs at a time, some particles thrown free or half
+  // held, some pairs out of reach, the step longer and shorter than the reference.
+  for (unsigned seed : {1u, 2u, 5u})
+    for (int n : {2, 5, 9, 40, 121})
+      for (float hs : {0.5f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << n << " particles, step " << hs);
+        std::mt19937 rng(seed * 131 + n);
+        std::uniform_real_distribution<float> at(0, 1), speed(-2, 2);
+        std::vector<Vec2> x(n), v(n);
+        std::vector<float> weight(n);
+        for (int i = 0; i < n; ++i) {
+          x[i] = {at(rng), at(rng)};
+          v[i] = {speed(rng), speed(rng)};
+          weight[i] = i % 5 == 4 ? 0.0f : i % 7 == 6 ? 0.5f : 1.0f;
+        }
+        std::vector<FluidPair> pairs;
+        std::vector<float> q, dirX, dirY;
+        const float reach = 0.35f;
+        for (int i = 0; i < n; ++i)
+          for (int j = i + 1; j < n; ++j) {
+            const Vec2 d = x[j] - x[i];
+            const float len = d.Length();
+            if (len >= 1.3f * reach) continue;
+            pairs.push_back({i, j});
+            q.push_back(len < reach ? len / reach : 1.0f);
+            dirX.push_back(d.x / len);
+            dirY.push_back(d.y / len);
+          }
+        std::vector<float> share, compound;
+        for (int k = 0; k <= kHoldSteps; ++k) {
+          const float c = static_cast<float>(k) / kHoldSteps;
+          share.push_back(std::min(1.0f, 1.5f * c));
+          compound.push_back(k == kHoldSteps ? 1 : 1 - std::pow(1 - c, hs));
+        }
+        const HoldTerms terms{share.data(), compound.data(), weight.data()};
+        std::vector<Vec2> want = v, got = v;
+        HoldInOrder(pairs, q, dirX, dirY, terms, 6, want);
+        HoldScratch scratch;
+        for (int again = 0; again < 2; ++again) {  // the scratch kept from a call before changes nothing
+          got = v;
+          HoldParting(pairs.data(), static_cast<int>(pairs.size()), q.data(), dirX.data(), dirY.data(), terms, 6, n,
+                      got.data(), scratch);
+          EXPECT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(Vec2)), 0);
+        }
+        if (n >= 9) {
+          EXPECT_NE(std::memcmp(v.data(), got.data(), v.size() * sizeof(Vec2)), 0) << "nothing was held";
+        }
+      }
 }
 
 TEST(FluidHold, APourFallsAsOneStreamHoweverTheStepIsDivided) {
