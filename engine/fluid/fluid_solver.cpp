@@ -1171,9 +1171,20 @@ bool SurelyFarther(const FluidSolver::Shape& sh, Vec2 p, float d) {
   return maxSep >= d + size * 0x1p-19f;
 }
 
-// Whether the box lo..hi lies wholly outside the reach.
-inline bool Outside(const FluidSolver::Reach& r, float lox, float loy, float hix, float hiy) {
-  return hix < r.lox || lox > r.hix || hiy < r.loy || loy > r.hiy;
+// A particle's path as a box: its top corner, then its bottom corner negated.
+struct PathBox {
+  alignas(16) float v[4];
+  PathBox(Vec2 a, Vec2 b) : v{std::max(a.x, b.x), std::max(a.y, b.y), -std::min(a.x, b.x), -std::min(a.y, b.y)} {}
+};
+
+// Whether the path's box lies wholly outside the reach: below or left of its bottom corner,
+// or (negated) above or right of its top corner.
+inline bool Outside(const FluidSolver::Reach& r, const PathBox& p) {
+#if defined(__SSE2__)
+  return _mm_movemask_ps(_mm_cmplt_ps(_mm_load_ps(p.v), _mm_loadu_ps(&r.lox))) != 0;
+#else
+  return p.v[0] < r.lox || p.v[1] < r.loy || p.v[2] < r.negHix || p.v[3] < r.negHiy;
+#endif
 }
 
 }  // namespace
@@ -1204,9 +1215,9 @@ void FluidSolver::Collide(float h, float s0, float s1) {
       // Most of the liquid reaches no shape at all: nothing to sweep.
       const int f = grp.firstShape;
       const Reach* reach = reach_.data() + f;
-      const float lox = std::min(a.x, b.x), loy = std::min(a.y, b.y), hix = std::max(a.x, b.x), hiy = std::max(a.y, b.y);
+      const PathBox path(a, b);
       int k = 0;
-      while (k < grp.shapeCount && Outside(reach[k], lox, loy, hix, hiy)) ++k;
+      while (k < grp.shapeCount && Outside(reach[k], path)) ++k;
       if (k == grp.shapeCount) continue;
       CollideWith(shapes_.data() + f, pose0_.data() + f, pose1_.data() + f, reach, grp.shapeCount, a, i, b);
     } else {
@@ -1252,7 +1263,7 @@ void FluidSolver::Reaches(const Shape* shapes, const Pose* p0, const Pose* p1, i
     const float moved = std::fabs(c1.x - c0.x) + std::fabs(c1.y - c0.y) + turn * far;
     const float size = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)}) + far + sh.extent;
     const float grow = sh.R + moved + 1e-3f + size * 1e-5f;
-    out[k] = {wlo.x - grow, wlo.y - grow, whi.x + grow, whi.y + grow};
+    out[k] = {wlo.x - grow, wlo.y - grow, -(whi.x + grow), -(whi.y + grow)};
   }
 }
 
@@ -1274,9 +1285,9 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
   bool settled = false;
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false, changed = false;
-    float lox = std::min(a.x, b.x), loy = std::min(a.y, b.y), hix = std::max(a.x, b.x), hiy = std::max(a.y, b.y);
+    PathBox path(a, b);
     for (int k = 0; k < count; ++k) {
-      if (Outside(reach[k], lox, loy, hix, hiy)) continue;
+      if (Outside(reach[k], path)) continue;
       const Shape& sh = shapes[k];
       StartNear& near = startNear_[k];
       if (near.seen != stamp) {
@@ -1317,7 +1328,7 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
       changed |= std::bit_cast<uint64_t>(wb) != std::bit_cast<uint64_t>(b);
       b = wb;
       moved = true;
-      lox = std::min(a.x, b.x), loy = std::min(a.y, b.y), hix = std::max(a.x, b.x), hiy = std::max(a.y, b.y);
+      path = PathBox(a, b);
       float pushLen = push.Length();
       biggestPush = std::max(biggestPush, pushLen);
       if (pass == 0) NoteImpact(i, sh, p1[k], wb, nrm);
@@ -1339,7 +1350,7 @@ void FluidSolver::Squeeze(const Shape* shapes, const Pose* p1, const Reach* reac
   for (int pass = 0; pass < 2; ++pass) {
     bool changed = false;
     for (int k = 0; k < count; ++k) {
-      if (Outside(reach[k], b.x, b.y, b.x, b.y)) continue;
+      if (Outside(reach[k], PathBox(b, b))) continue;
       const Shape& sh = shapes[k];
       Vec2 lb = p1[k].ToLocal(b);
       if (lb.x < sh.lo.x || lb.x > sh.hi.x || lb.y < sh.lo.y || lb.y > sh.hi.y) continue;

@@ -108,7 +108,7 @@ class FluidSolver {
   struct Shape;  // a fixture child seen from its body, with its motion over the step
   struct Pose;   // a body's placement at one instant of the step
   struct Reach {  // how far a shape reaches over a substep, in the world: nothing outside touches it
-    float lox, loy, hix, hiy;
+    float lox, loy, negHix, negHiy;  // the top corner negated, so one compare tests all four sides
   };
   static constexpr int kMaxCorners = 8;  // as many as a Box2D polygon has
 
