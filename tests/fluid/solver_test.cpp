@@ -133,6 +133,37 @@ TEST(FluidCoupling, AFastThinWallSweepsLiquidAlong) {
   for (int i = 0; i < 20; ++i) EXPECT_GT(fluid.position(first + i).x, px) << "particle " << i << " was passed";
 }
 
+// Particles that went through the body while stepping.
+int LeakedWhileStepping(b2World& world, FluidSolver& fluid, const b2Body* body, int steps) {
+  LeakWatch watch;
+  watch.Watch(body);
+  watch.Begin(fluid);
+  for (int s = 0; s < steps; ++s) {
+    StepAll(world, fluid);
+    watch.Check(fluid);
+  }
+  return watch.leaked();
+}
+
+TEST(FluidCoupling, AFastTurningPaddleSweepsLiquidAlong) {
+  // A 2 m paddle turning 30 rad/s, stepped whole: its tips sweep 0.5 m a step, far more than
+  // its thickness. It comes level at the end of the first step, and the liquid lies in what
+  // it sweeps on the way, clear of it at both ends: only the turn itself reaches that liquid.
+  b2World world({0, 0});
+  b2Body* paddle = AddBox(world, {0, 0}, {2.0f, 0.1f}, -0.5f, b2_kinematicBody);
+  paddle->SetAngularVelocity(30);
+  FluidSettings settings;
+  settings.maxSubsteps = 1;
+  FluidSolver fluid(settings);
+  fluid.SetWorld(&world);
+  const int first = fluid.Allocate(32);
+  for (int i = 0; i < 32; ++i) {
+    const float side = i < 16 ? 1.0f : -1.0f;  // both tips
+    fluid.Emit(first + i, {side * (0.6f + 0.1f * (i % 4)), -side * (0.14f + 0.012f * ((i / 4) % 4))}, {});
+  }
+  EXPECT_EQ(LeakedWhileStepping(world, fluid, paddle, 30), 0);
+}
+
 // Loose liquid poured onto each kind of shape: none goes through, some comes to rest on it.
 struct ShapeCase {
   const char* name;
@@ -180,14 +211,7 @@ TEST(FluidShapes, LiquidRestsOnEveryShapeKindAndNeverCrosses) {
     int first = fluid.Allocate(40);
     // Fast enough to splash, slow enough that some stays.
     for (int i = 0; i < 40; ++i) fluid.Emit(first + i, {-0.3f + 0.08f * (i % 8), 1.0f + 0.08f * (i / 8)}, {0, -4});
-    LeakWatch watch;
-    watch.Watch(body);
-    watch.Begin(fluid);
-    for (int s = 0; s < 180; ++s) {
-      StepAll(world, fluid);
-      watch.Check(fluid);
-    }
-    EXPECT_EQ(watch.leaked(), 0);
+    EXPECT_EQ(LeakedWhileStepping(world, fluid, body, 180), 0);
     int resting = 0;
     for (int i = 0; i < 40; ++i) {
       Vec2 p = fluid.position(first + i);
