@@ -1163,12 +1163,18 @@ bool Sweep(const FluidSolver::Shape& sh, Vec2 a, Vec2 b, const float* face, cons
 
 // Whether p lies surely farther than d from a polygon's core: its distance is at least its
 // largest height over the faces, and the margin is far wider than the roundings of both.
-bool SurelyFarther(const FluidSolver::Shape& sh, Vec2 p, float d) {
+// face: its height over each face, as SweepFrom gives it.
+bool SurelyFarther(const FluidSolver::Shape& sh, const float* face, Vec2 p, float d) {
   if (sh.count < 3) return false;
   float maxSep = -1e30f;
-  for (int k = 0; k < sh.count; ++k) maxSep = std::max(maxSep, Dot(sh.n[k], p - sh.v[k]));
+  for (int k = 0; k < sh.count; ++k) maxSep = std::max(maxSep, face[k]);
   const float size = std::max({std::fabs(p.x), std::fabs(p.y), sh.extent});
   return maxSep >= d + size * 0x1p-19f;
+}
+bool SurelyFarther(const FluidSolver::Shape& sh, Vec2 p, float d) {
+  float face[FluidSolver::kMaxCorners];
+  for (int k = 0; k < sh.count; ++k) face[k] = Dot(sh.n[k], p - sh.v[k]);
+  return SurelyFarther(sh, face, p, d);
 }
 
 // A particle's path as a box: its top corner, then its bottom corner negated.
@@ -1301,8 +1307,9 @@ void FluidSolver::CollideWith(const Shape* shapes, const Pose* p0, const Pose* p
         continue;
       if (near.known != stamp) {
         // Surely clear of touching: the nearest point is not needed.
-        near.touching = !SurelyFarther(sh, la, sh.R - 1e-5f) && Closest(sh, la, near.q, near.normal) < sh.R - 1e-5f;
         SweepFrom(sh, la, near.face, near.fromCorner, near.corner2);
+        near.touching =
+            !SurelyFarther(sh, near.face, la, sh.R - 1e-5f) && Closest(sh, la, near.q, near.normal) < sh.R - 1e-5f;
         near.known = stamp;
       }
       Vec2 nrm, planePoint;
