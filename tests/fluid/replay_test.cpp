@@ -1,4 +1,4 @@
-// The liquid as it is tuned today: five scenes stepped a few hundred times must give
+// The liquid as it is tuned today: six scenes stepped a few hundred times must give
 // exactly these bits for every particle's position and velocity (liquid settling and
 // sleeping at rest in the first two). Stages are proven against this liquid; a faster
 // solver must not move a single particle, and a change that does must prove them again.
@@ -122,6 +122,29 @@ uint64_t ShapesOfEveryKind400() {
   return HashLiquid(fluid);
 }
 
+// Liquid thrown at bodies that turn fast, with few substeps allowed: a paddle turning 25 rad/s
+// and a tumbling dynamic box sweep through it, so only their turn reaches some of it.
+uint64_t FastTurns300() {
+  b2World world({0, -9.81f});
+  AddBox(world, {0, -0.2f}, {8, 0.4f}, 0);
+  b2Body* paddle = AddBox(world, {-1.2f, 1.2f}, {1.8f, 0.08f}, 0.3f, b2_kinematicBody);
+  paddle->SetAngularVelocity(25);
+  b2Body* box = AddBox(world, {1.2f, 2.5f}, {0.8f, 0.3f}, 0, b2_dynamicBody);
+  box->SetAngularVelocity(-18);
+  box->SetLinearVelocity({-2, 0});
+  FluidSettings settings;
+  settings.maxSubsteps = 2;
+  FluidSolver fluid(settings);
+  fluid.SetWorld(&world);
+  const int first = fluid.Allocate(140);
+  for (int k = 0; k < 140; ++k) {
+    const float x = -2.4f + 0.07f * static_cast<float>(k % 70), y = 1.6f + 0.07f * static_cast<float>(k / 70);
+    fluid.Emit(first + k, {x, y}, {k % 2 ? 3.0f : -3.0f, -6.0f});
+  }
+  for (int s = 0; s < 300; ++s) StepAll(world, fluid);
+  return HashLiquid(fluid);
+}
+
 TEST(FluidReplay, EveryParticleKeepsItsBits) {
   struct Case {
     const char* name;
@@ -133,6 +156,7 @@ TEST(FluidReplay, EveryParticleKeepsItsBits) {
       {"drop and splash 400 steps", DropSplash400, 0xff32c6a65a2c38a2ull},
       {"cup dropped 3 m, 300 steps", CupDrop300, 0xc9e339709bd339aaull},
       {"shapes of every kind 400 steps", ShapesOfEveryKind400, 0xd71f58a734b55032ull},
+      {"fast turns, two substeps at most, 300 steps", FastTurns300, 0x652e3784ab261f9bull},
   };
   for (const Case& c : cases) {
     uint64_t got = c.run();
