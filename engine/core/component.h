@@ -33,7 +33,7 @@ class Component : public Live {
   virtual void OnEnable() {}      // each time it becomes active (after OnCreate the first time)
   virtual void OnDisable() {}     // each time it stops being active
   virtual void OnStart() {}       // once, before its first update
-  virtual void Update() {}        // every frame while active
+  virtual void Update() { updates_ = false; }  // every frame while active (not overridden: never again)
   virtual void OnTriggerEnter(const Collision&) {}
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnDestroy() {}     // when it really goes, at the end of the frame
@@ -63,6 +63,7 @@ class Component : public Live {
   bool created_ = false;   // OnCreate ran
   bool started_ = false;   // OnStart ran
   bool startQueued_ = false;
+  bool updates_ = true;    // false once the plain Update ran: the frame loop passes it by
   bool enabledHookOn_ = false;  // OnEnable ran without a matching OnDisable
   uint64_t order_ = 0;     // creation order for updates
 };

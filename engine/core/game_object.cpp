@@ -38,16 +38,21 @@ GameObject::GameObject(Scene* scene, std::string n) : name(std::move(n)), scene_
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  if (!IsAlive()) return false;
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+  // Only a change of the tree's shape can change it (Scene::treeVersion).
+  const uint64_t version = scene_->treeVersion();
+  if (activeKnownAt_ == version) return activeInHierarchy_;
+  bool active = IsAlive();
+  for (const GameObject* o = this; o && active; o = o->parent_) active = o->active_;
+  activeKnownAt_ = version;
+  activeInHierarchy_ = active;
+  return active;
 }
 
 void GameObject::SetActive(bool active) {
   if (active == active_ || !IsAlive()) return;
   bool was = activeInHierarchy();
   active_ = active;
+  scene_->TreeChanged();
   if (was != activeInHierarchy()) PropagateActive(was);
 }
 
@@ -91,6 +96,7 @@ void GameObject::SetSiblingIndex(int index) {
   list.erase(list.begin() + cur);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, std::move(self));
+  scene_->TreeChanged();
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
@@ -103,6 +109,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   from.erase(it);
   parent_ = newParent;
   (newParent ? newParent->children_ : scene_->roots_).push_back(std::move(self));
+  scene_->TreeChanged();
   if (keepWorld) {
     Affine2 local = newParent ? newParent->transform.WorldMatrix().Inverse() * world : world;
     transform.localPosition = local.t;
@@ -155,6 +162,7 @@ void GameObject::MarkDestroyed() {
     o.MarkDead();
     for (auto& c : o.components_) c->MarkDead();
   });
+  scene_->TreeChanged();
 }
 
 }  // namespace bf

@@ -142,6 +142,8 @@ class GameObject : public Live {
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
   bool destroyQueued_ = false;
+  mutable bool activeInHierarchy_ = false;
+  mutable uint64_t activeKnownAt_ = 0;  // the tree version activeInHierarchy_ was found at
 };
 
 }  // namespace bf

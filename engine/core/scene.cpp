@@ -37,6 +37,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
   std::unique_ptr<GameObject> obj(new GameObject(this, name));
   GameObject* raw = obj.get();
   raw->parent_ = parent;
+  TreeChanged();
   (parent ? parent->children_ : roots_).push_back(std::move(obj));
   return raw;
 }
@@ -66,6 +67,7 @@ GameObject* Scene::CloneTree(const GameObject& src, GameObject* parent, RefRemap
   GameObject* copy = CreateObject(src.name, parent);
   copy->layer = src.layer;
   copy->active_ = src.active_;
+  TreeChanged();
   copy->transform.localPosition = src.transform.localPosition;
   copy->transform.localRotation = src.transform.localRotation;
   copy->transform.localScale = src.transform.localScale;
@@ -97,6 +99,7 @@ GameObject* Scene::Clone(const GameObject& source, GameObject* parent) {
 }
 
 void Scene::OnAttached(Component* c) {
+  TreeChanged();
   c->order_ = nextOrder_++;
   updateOrder_.push_back(c);
   if (Building() || !c->owner_->activeInHierarchy()) return;
@@ -143,12 +146,14 @@ void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroyQueued_ || !obj->IsAlive()) return;
   obj->destroyQueued_ = true;
   obj->MarkDestroyed();
+  TreeChanged();
   doomed_.push_back(obj);
 }
 
 void Scene::Destroy(Component* c) {
   if (!c || !c->IsAlive()) return;
   c->MarkDead();
+  TreeChanged();
   doomedComponents_.push_back(c);
 }
 
@@ -216,14 +221,22 @@ void Scene::RunStarts() {
 
 void Scene::RunUpdates() {
   size_t n = updateOrder_.size();
+  bool idle = false;
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateOrder_[i];
-    if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+    if (!c->updates_ || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    c->Update();
+    idle = idle || !c->updates_;
   }
+  // Most components have nothing to do each frame: after their first update they leave the list.
+  if (idle)
+    updateOrder_.erase(std::remove_if(updateOrder_.begin(), updateOrder_.end(), [](Component* c) { return !c->updates_; }),
+                       updateOrder_.end());
 }
 
 void Scene::FlushDestroys() {
   if (doomed_.empty() && doomedComponents_.empty()) return;
+  TreeChanged();
   std::vector<GameObject*> objs;
   objs.swap(doomed_);
   std::vector<Component*> comps;

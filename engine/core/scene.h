@@ -70,6 +70,11 @@ class Scene {
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
   GameObject* Find(const std::string& path) const;
   bool Building() const { return buildDepth_ > 0; }
+  // Moves on whenever the tree's shape changes: an object made, moved in or between
+  // parents, switched on or off, destroyed or removed, or a component added or destroyed.
+  // What is read from the shape (a UI canvas's walk) is kept while it stands still.
+  uint64_t treeVersion() const { return treeVersion_; }
+  void TreeChanged() { ++treeVersion_; }
 
   // Systems run at their phase, in the order added.
   void AddSystem(Phase phase, std::function<void(float dt)> fn);
@@ -134,6 +139,7 @@ class Scene {
   double fixedAccumulator_ = 0;
   uint64_t nextOrder_ = 0;
   uint64_t pass_ = 0;
+  uint64_t treeVersion_ = 1;
   int buildDepth_ = 0;
   int step_ = 0;
   Scene* previous_ = nullptr;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/scene.h"
 
@@ -79,6 +81,42 @@ TEST(Objects, InactiveObjectGetsCreationHookWhenFirstActivated) {
   holder->SetActive(true);
   EXPECT_EQ(p->creates, 1);
   EXPECT_EQ(p->enables, 2) << "each activation runs the activated hook";
+}
+
+// Activity in the hierarchy is kept between changes of the tree: each change that can flip
+// it must be seen at once, by the object and by everything below it.
+TEST(Objects, ActivityInTheHierarchyFollowsEveryChangeAbove) {
+  Scene scene;
+  GameObject* top = scene.CreateObject("top");
+  GameObject* mid = top->AddChild("mid");
+  GameObject* leaf = mid->AddChild("leaf");
+  GameObject* off = scene.CreateObject("off");
+  off->SetActive(false);
+  auto* p = leaf->AddComponent<Pointer>();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool active;
+  };
+  const std::vector<Step> steps = {
+      {"grandparent off", [&] { top->SetActive(false); }, false},
+      {"grandparent on", [&] { top->SetActive(true); }, true},
+      {"itself off", [&] { leaf->SetActive(false); }, false},
+      {"itself on", [&] { leaf->SetActive(true); }, true},
+      {"moved under an inactive parent", [&] { mid->SetParent(off); }, false},
+      {"that parent on", [&] { off->SetActive(true); }, true},
+      {"moved back", [&] { mid->SetParent(top); }, true},
+      {"its component off", [&] { p->SetEnabled(false); }, true},
+      {"destroyed", [&] { scene.Destroy(mid); }, false},
+  };
+  bool was = true;
+  for (const Step& s : steps) {
+    EXPECT_EQ(leaf->activeInHierarchy(), was) << "before: " << s.what;  // read, so it is known
+    s.change();
+    EXPECT_EQ(leaf->activeInHierarchy(), s.active) << s.what;
+    EXPECT_EQ(p->IsActiveAndEnabled(), s.active && p->enabled()) << s.what;
+    was = s.active;
+  }
 }
 
 TEST(Objects, ReparentKeepsWorldOrLocalPose) {

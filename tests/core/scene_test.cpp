@@ -53,6 +53,43 @@ TEST(Scene, FrameOrderAndHooks) {
 namespace bf {
 namespace {
 
+struct Plain : Copyable<Plain> {};
+struct Counter : Copyable<Counter> {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+// Components without a per-frame step leave the update list; the rest keep their updates
+// through being switched off and on, copied, or joined by plain ones.
+TEST(Scene, EveryComponentWithAnUpdateIsUpdatedEveryFrameItIsActive) {
+  Scene scene;
+  GameObject* o = scene.CreateObject("o");
+  o->AddComponent<Plain>();
+  auto* a = o->AddComponent<Counter>();
+  o->AddComponent<Plain>();
+  scene.Tick(1.0f / 60);
+  scene.Tick(1.0f / 60);
+  EXPECT_EQ(a->updates, 2);
+  a->SetEnabled(false);
+  scene.Tick(1.0f / 60);
+  EXPECT_EQ(a->updates, 2);
+  a->SetEnabled(true);
+  o->SetActive(false);
+  scene.Tick(1.0f / 60);
+  o->SetActive(true);
+  o->AddComponent<Plain>();
+  auto* b = o->AddComponent<Counter>();
+  GameObject* copy = scene.Clone(*o);
+  scene.Tick(1.0f / 60);
+  scene.Tick(1.0f / 60);
+  EXPECT_EQ(a->updates, 4);
+  EXPECT_EQ(b->updates, 2);
+  const std::vector<Counter*> copies = copy->GetComponents<Counter>();
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0]->updates, 4) << "the count it was copied with, and two of its own";
+  EXPECT_EQ(copies[1]->updates, 2);
+}
+
 TEST(Scene, SystemMayAddSystemsWhileRunning) {
   Scene scene;
   int added = 0, ran = 0;
