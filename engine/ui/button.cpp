@@ -5,9 +5,19 @@
 
 namespace bf {
 
+const Button::Around& Button::Fresh() const {
+  Around& a = around_.value;
+  if (around_.Fresh(gameObject())) return a;
+  a.own = FirstOf<UIGraphic>(gameObject());
+  a.groups.clear();
+  for (const GameObject* o = owner(); o; o = o->parent())
+    for (CanvasGroup* g : AllOf<CanvasGroup>(*o)) a.groups.push_back(g);
+  return a;
+}
+
 UIGraphic* Button::Graphic() const {
   if (UIGraphic* g = targetGraphic.Get()) return g;
-  return owner() ? owner()->GetComponent<UIGraphic>() : nullptr;
+  return owner() ? Fresh().own : nullptr;
 }
 
 void Button::OnCreate() { ApplyTint(); }
@@ -22,7 +32,10 @@ void Button::OnDisable() {
 void Button::ApplyTint() {
   UIGraphic* g = Graphic();
   if (!g) return;
-  bool usable = interactable && owner() && GroupsAllowInteraction(*owner());
+  bool usable = interactable && owner();
+  if (usable)
+    for (const CanvasGroup* group : Fresh().groups)
+      if (group->enabled() && !group->interactable) usable = false;
   g->tint = !usable ? disabledColor : (pressed_ ? pressedColor : normalColor);
 }
 

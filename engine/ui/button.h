@@ -8,10 +8,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/ui/component_kind.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace bf {
+
+class CanvasGroup;
 
 class Button : public Copyable<Button>,
                public PointerDownHandler,
@@ -49,6 +52,14 @@ class Button : public Copyable<Button>,
   void ApplyTint();
   UIGraphic* Graphic() const;
   bool pressed_ = false;
+  // Its own graphic and the canvas groups from its object up, as the tree stood at
+  // `version` (Scene::treeVersion): the tint is put right every frame. Its own in a copy.
+  struct Around {
+    UIGraphic* own = nullptr;
+    std::vector<CanvasGroup*> groups;
+  };
+  mutable ShapeKept<Around> around_;
+  const Around& Fresh() const;
 };
 
 }  // namespace bf

@@ -6,7 +6,17 @@ namespace bf {
 
 namespace {
 Vec2 LerpAxes(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
+// The layout whose rectangles rect() gives as laid (0: none).
+thread_local uint64_t t_held = 0;
 }  // namespace
+
+uint64_t RectTransform::NewLayoutStamp() {
+  static thread_local uint64_t last = 0;
+  return ++last;
+}
+
+RectTransform::HoldLayout::HoldLayout(uint64_t stamp) : was_(t_held) { t_held = stamp; }
+RectTransform::HoldLayout::~HoldLayout() { t_held = was_; }
 
 RectTransform* RectTransformOf(const GameObject* o) {
   if (!o) return nullptr;
@@ -17,7 +27,9 @@ RectTransform* RectTransformOf(const GameObject* o) {
 
 RectTransform* RectTransform::parentRectTransform() const {
   GameObject* o = owner();
-  return RectTransformOf(o ? o->parent() : nullptr);
+  if (!o) return nullptr;
+  if (!parent_.Fresh(*o)) parent_.value = RectTransformOf(o->parent());
+  return parent_.value;
 }
 
 Rect RectTransform::parentRect() const {
@@ -34,6 +46,7 @@ Vec2 RectTransform::size() const {
 }
 
 Rect RectTransform::rect() const {
+  if (t_held != 0 && laid_.stamp == t_held) return laid_.rect;
   Vec2 s = size();
   return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
@@ -63,6 +76,12 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
   anchored_ = p;
   Sync();
 }
+void RectTransform::SetAnchoredPosition(Vec2 p, const Rect& pr) {
+  Adopt();
+  anchored_ = p;
+  SyncWithin(pr);
+}
+
 void RectTransform::SetAnchoredX(float x) { SetAnchoredPosition({x, anchoredPosition().y}); }
 void RectTransform::SetAnchoredY(float y) { SetAnchoredPosition({anchoredPosition().x, y}); }
 
@@ -76,7 +95,7 @@ void RectTransform::Sync() {
   o->transform.localPosition = written_;
 }
 
-Rect RectTransform::SyncWithin(const Rect& pr) {
+Rect RectTransform::SyncWithin(const Rect& pr, uint64_t stamp) {
   Vec2 s{pr.w * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.h * (anchorMax.y - anchorMin.y) + sizeDelta.y};
   if (GameObject* o = owner()) {
     Adopt();
@@ -86,7 +105,9 @@ Rect RectTransform::SyncWithin(const Rect& pr) {
     lastRef_ = ref;
     o->transform.localPosition = written_;
   }
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  laid_.rect = {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  laid_.stamp = stamp;
+  return laid_.rect;
 }
 
 void RectTransform::StretchToParent() {

@@ -16,6 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/ui/component_kind.h"
 
 namespace bf {
 
@@ -28,6 +29,8 @@ class RectTransform final : public Copyable<RectTransform> {
 
   Vec2 anchoredPosition() const;
   void SetAnchoredPosition(Vec2 p);
+  // The same against the parent's rectangle already known (parentRect()).
+  void SetAnchoredPosition(Vec2 p, const Rect& parentRect);
   void SetAnchoredX(float x);
   void SetAnchoredY(float y);
 
@@ -55,14 +58,39 @@ class RectTransform final : public Copyable<RectTransform> {
   // Writes transform.localPosition from anchoredPosition and the parent's rectangle.
   void Sync();
   // The same against the parent's rectangle already known (parentRect(), as a tree laid out
-  // from the top hands it down); gives this element's own rectangle for its children.
-  Rect SyncWithin(const Rect& parentRect);
+  // from the top hands it down); gives this element's own rectangle for its children, kept
+  // under `stamp` (see HoldLayout).
+  Rect SyncWithin(const Rect& parentRect, uint64_t stamp = 0);
+
+  // A canvas lays its tree out under a fresh stamp, then tells the looks of its graphics
+  // (nothing can move in between) with the stamp held: rect() is then the rectangle laid out
+  // instead of one worked out again up the parent chain.
+  static uint64_t NewLayoutStamp();
+  class HoldLayout {
+   public:
+    explicit HoldLayout(uint64_t stamp);
+    ~HoldLayout();
+    HoldLayout(const HoldLayout&) = delete;
+    HoldLayout& operator=(const HoldLayout&) = delete;
+
+   private:
+    uint64_t was_;
+  };
 
  private:
   void Adopt() const;  // takes a direct transform move back into anchoredPosition
   mutable Vec2 anchored_;
   mutable Vec2 written_;  // what Sync last wrote into transform.localPosition
   mutable Vec2 lastRef_;  // the anchor reference it was written against
+  // The rectangle of the latest layout and its stamp; a copy starts without one.
+  struct Laid {
+    Rect rect;
+    uint64_t stamp = 0;
+    Laid() = default;
+    Laid(const Laid&) {}
+    Laid& operator=(const Laid&) { return *this; }
+  } laid_;
+  mutable ShapeKept<RectTransform*> parent_;
 };
 
 // The object's rect transform (null: none, or no object). Asked for every graphic and up every

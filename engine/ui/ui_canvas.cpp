@@ -4,13 +4,14 @@
 #include <cmath>
 #include <string>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/render/picture_cache.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/component_kind.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
@@ -57,52 +58,6 @@ Rect Bounds(const std::array<Vec2, 4>& p) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// What a component is, asked once per kind of component: the walks below ask every element
-// several times a frame, and each failed dynamic_cast compares type names.
-template <class T>
-T* As(Component* c) {
-  static thread_local std::unordered_map<const std::type_info*, bool> known;
-  const std::type_info* kind = &typeid(*c);
-  auto it = known.find(kind);
-  if (it == known.end()) it = known.emplace(kind, dynamic_cast<T*>(c) != nullptr).first;
-  return it->second ? static_cast<T*>(c) : nullptr;
-}
-
-template <class T>
-T* FirstOf(const GameObject& o) {
-  for (const auto& c : o.components())
-    if (c->IsAlive())
-      if (T* t = As<T>(c.get())) return t;
-  return nullptr;
-}
-
-// The live components of one kind on an element, in order, without a heap allocation for
-// the usual one or two.
-template <class T>
-struct AllOf {
-  T* few[4];
-  std::vector<T*> more;
-  size_t n = 0;
-  explicit AllOf(const GameObject& o) {
-    for (const auto& c : o.components())
-      if (c->IsAlive())
-        if (T* t = As<T>(c.get())) {
-          if (n < 4) few[n] = t;
-          else more.push_back(t);
-          ++n;
-        }
-  }
-  struct It {
-    const AllOf* all;
-    size_t i;
-    T* operator*() const { return i < 4 ? all->few[i] : all->more[i - 4]; }
-    It& operator++() { return ++i, *this; }
-    bool operator!=(const It& o) const { return i != o.i; }
-  };
-  It begin() const { return {this, 0}; }
-  It end() const { return {this, n}; }
-};
-
 // What is inherited down the tree while walking it.
 struct WalkState {
   float alpha = 1;
@@ -113,22 +68,30 @@ struct WalkState {
 
 // Visits every active element below (and on) root in draw order. enter(obj, state) sees an
 // element before its children; leave(obj, entered mask) after them.
-template <class Enter, class Leave>
-void WalkTree(GameObject& o, WalkState st, Enter&& enter, Leave&& leave) {
-  if (!o.activeSelf() || !o.IsAlive()) return;
-  for (CanvasGroup* g : AllOf<CanvasGroup>(o)) {
+// What the walk hands down to the children of an element with these groups and mask: its
+// state after them (masked: the element's mask clips).
+template <class Groups>
+WalkState Within(const Groups& groups, RectTransform* rt, RectMask* mask, WalkState st, bool& masked) {
+  for (CanvasGroup* g : groups) {
     if (!g->enabled()) continue;
     st.alpha *= g->alpha;
     if (!g->blocksRaycasts) st.blocks = false;
   }
+  masked = false;
+  if (mask && mask->enabled() && rt) {
+    Rect r = Bounds(rt->WorldCorners());
+    st.clip = st.clipped ? Intersect(st.clip, r) : r;
+    st.clipped = true;
+    masked = true;
+  }
+  return st;
+}
+
+template <class Enter, class Leave>
+void WalkTree(GameObject& o, WalkState st, Enter&& enter, Leave&& leave) {
+  if (!o.activeSelf() || !o.IsAlive()) return;
   bool masked = false;
-  if (RectMask* m = FirstOf<RectMask>(o); m && m->enabled())
-    if (RectTransform* rt = RectTransformOf(&o)) {
-      Rect r = Bounds(rt->WorldCorners());
-      st.clip = st.clipped ? Intersect(st.clip, r) : r;
-      st.clipped = true;
-      masked = true;
-    }
+  st = Within(AllOf<CanvasGroup>(o), RectTransformOf(&o), FirstOf<RectMask>(o), st, masked);
   enter(o, st, masked);
   for (size_t i = 0; i < o.childCount(); ++i) WalkTree(*o.GetChild(i), st, enter, leave);
   leave(o, masked);
@@ -254,15 +217,46 @@ void CollectLater(GameObject& root, const Affine2& flip, float scale, UICanvas* 
       [](GameObject&, bool) {});
 }
 
-// Lays the tree out from the top, each element against its parent's rectangle handed down
-// (an element without a rect transform hands down none: an empty one).
-void SyncTree(GameObject& o, const Rect& parentRect) {
-  RectTransform* rt = RectTransformOf(&o);
-  const Rect own = rt ? rt->SyncWithin(parentRect) : Rect{};
-  for (size_t i = 0; i < o.childCount(); ++i) SyncTree(*o.GetChild(i), own);
-}
+// A stretch of an outline's list, walked as a range.
+template <class T>
+struct Span {
+  T* const* from;
+  T* const* to;
+  T* const* begin() const { return from; }
+  T* const* end() const { return to; }
+};
 
 }  // namespace
+
+void UICanvas::Outline::Add(GameObject& o, int parent) {
+  const int at = static_cast<int>(nodes.size());
+  Node n;
+  n.object = &o;
+  n.parent = parent;
+  n.walked = o.activeSelf() && o.IsAlive();
+  n.rect = RectTransformOf(&o);
+  n.mask = FirstOf<RectMask>(o);
+  n.groups = static_cast<int>(groups.size());
+  for (CanvasGroup* g : AllOf<CanvasGroup>(o)) groups.push_back(g);
+  n.groupsEnd = static_cast<int>(groups.size());
+  n.graphics = static_cast<int>(graphics.size());
+  for (UIGraphic* g : AllOf<UIGraphic>(o)) graphics.push_back(g);
+  n.graphicsEnd = static_cast<int>(graphics.size());
+  nodes.push_back(n);
+  for (size_t i = 0; i < o.childCount(); ++i) Add(*o.GetChild(i), at);
+  nodes[static_cast<size_t>(at)].end = static_cast<int>(nodes.size());
+}
+
+const UICanvas::Outline& UICanvas::FreshOutline() {
+  const uint64_t version = scene().treeVersion();
+  if (outline_.version == version) return outline_;
+  outline_.nodes.clear();
+  outline_.groups.clear();
+  outline_.graphics.clear();
+  outline_.Add(gameObject(), -1);
+  outline_.version = version;
+  return outline_;
+}
 
 void UICanvas::OnCreate() {
   if (!gameObject().GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
@@ -282,14 +276,15 @@ void UICanvas::OnDisable() {
   if (UIEventSystem* e = scene().FindService<UIEventSystem>()) e->Unregister(this);
 }
 
-void UICanvas::Layout() {
+Rect UICanvas::FitRoot() {
   RenderService& rs = scene().GetService<RenderService>();
   int w = std::max(1, rs.screenWidth()), h = std::max(1, rs.screenHeight());
   CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();
   scale_ = scaler && scaler->enabled() ? scaler->ScaleFactor(w, h) : 1.0f;
   if (!(scale_ > 0)) scale_ = 1;
   size_ = {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
-  if (RectTransform* rt = gameObject().GetComponent<RectTransform>()) {
+  RectTransform* rt = gameObject().GetComponent<RectTransform>();
+  if (rt) {
     rt->pivot = {0.5f, 0.5f};
     rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
     rt->sizeDelta = size_;
@@ -297,9 +292,10 @@ void UICanvas::Layout() {
     gameObject().transform.localScale = {scale_, scale_};
     rt->SetAnchoredPosition({w * 0.5f, h * 0.5f});
   }
-  const RectTransform* top = gameObject().GetComponent<RectTransform>();
-  SyncTree(gameObject(), top ? top->parentRect() : Rect{});
+  return rt ? rt->parentRect() : Rect{};
 }
+
+void UICanvas::Layout() { Walk(true, false, false); }
 
 void UICanvas::FreshLayout() {
   const uint64_t now = scene().GetService<RenderService>().currentRender();
@@ -394,45 +390,99 @@ bool UICanvas::HashFrame(DrawHash& hash, bool skipHidden) {
 }
 
 void UICanvas::Survey(bool skipHidden) {
-  FreshLayout();
   const uint64_t now = scene().GetService<RenderService>().currentRender();
-  if (now != 0 && surveyedIn_ == now && surveySkip_ == skipHidden) return;
+  const bool lay = now == 0 || laidOutIn_ != now;
+  if (!lay && surveyedIn_ == now && surveySkip_ == skipHidden) return;
+  Walk(lay, true, skipHidden);
+  laidOutIn_ = now;
   surveyedIn_ = now;
   surveySkip_ = skipHidden;
+}
+
+void UICanvas::Walk(bool lay, bool survey, bool skipHidden) {
+  // From the top, each element against its parent's rectangle handed down (an element
+  // without a rect transform hands down none: an empty one).
+  const Rect above = lay ? FitRoot() : Rect{};
+  const Outline& tree = FreshOutline();
+  if (lay) layoutStamp_ = RectTransform::NewLayoutStamp();
+  // Laid out in this render (just now, or before it and nothing ran since): a graphic's
+  // rectangle is the one laid.
+  RectTransform::HoldLayout held(layoutStamp_);
   const int skipTo = skipHidden ? coverOrdinal_ : -1;
   int ordinal = 0;
-  surveyKnown_ = true;
-  partLooks_.clear();
   DrawHash all;
-  all.Add(scale_);
-  all.Add(skipTo);
-  WalkTree(
-      gameObject(), WalkState{},
-      [&](GameObject& o, const WalkState& st, bool) {
-        if (!surveyKnown_ || (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0))) return;
-        UIDrawContext ctx;
-        ctx.alpha = st.alpha;
-        for (UIGraphic* g : AllOf<UIGraphic>(o)) {
-          if (!g->enabled()) continue;
-          DrawHash h;
-          if (ordinal++ >= skipTo) {
-            const char* kind = typeid(*g).name();
-            h.Add(kind);
-            h.Add(o.transform.WorldMatrix());
-            h.Add(g->DrawColor(ctx));
-            h.Add(st.clipped);
-            if (st.clipped) h.Add(st.clip);
-            if (!g->HashLook(h)) {
-              surveyKnown_ = false;
-              return;
-            }
-          }
-          partLooks_.push_back(h.value);
-          all.Add(h.value);
+  if (survey) {
+    surveyKnown_ = true;
+    partLooks_.clear();
+    all.Add(scale_);
+    all.Add(skipTo);
+  }
+  // Down the outline, each element's rectangle, walk state and place (its local poses up to
+  // the canvas, folded: what its world matrix is made of) from its parent's.
+  static thread_local std::vector<Rect> own;
+  static thread_local std::vector<WalkState> states;
+  static thread_local std::vector<uint64_t> places;
+  static thread_local std::vector<uint8_t> walked;
+  const size_t count = tree.nodes.size();
+  own.resize(count);
+  states.resize(count);
+  places.resize(count);
+  walked.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Outline::Node& n = tree.nodes[i];
+    // What the next few elements will read is asked for now: the tree lies all over memory.
+    if (i + 6 < count) {
+      const Outline::Node& ahead = tree.nodes[i + 6];
+      __builtin_prefetch(&ahead.object->transform);
+      if (ahead.rect) __builtin_prefetch(ahead.rect);
+      if (survey && ahead.graphics < ahead.graphicsEnd) __builtin_prefetch(tree.graphics[static_cast<size_t>(ahead.graphics)]);
+    }
+    const size_t up = static_cast<size_t>(n.parent);
+    if (lay) own[i] = n.rect ? n.rect->SyncWithin(n.parent < 0 ? above : own[up], layoutStamp_) : Rect{};
+    walked[i] = survey && surveyKnown_ && n.walked && (n.parent < 0 || walked[up]);
+    if (!walked[i]) {
+      if (!lay) i = static_cast<size_t>(n.end) - 1;  // nothing below it to lay out or tell
+      continue;
+    }
+    GameObject& o = *n.object;
+    DrawHash place;
+    if (n.parent < 0) {
+      place.Add(o.transform.WorldMatrix());
+    } else {
+      place.value = places[up];
+      place.Add(o.transform.localPosition);
+      place.Add(o.transform.localRotation);
+      place.Add(o.transform.localScale);
+    }
+    places[i] = place.value;
+    bool masked = false;
+    const WalkState st = Within(Span<CanvasGroup>{tree.groups.data() + n.groups, tree.groups.data() + n.groupsEnd},
+                                n.rect, n.mask, n.parent < 0 ? WalkState{} : states[up], masked);
+    states[i] = st;
+    if (st.clipped && (st.clip.w <= 0 || st.clip.h <= 0)) continue;
+    UIDrawContext ctx;
+    ctx.alpha = st.alpha;
+    for (int k = n.graphics; k < n.graphicsEnd && surveyKnown_; ++k) {
+      UIGraphic* g = tree.graphics[static_cast<size_t>(k)];
+      if (!g->enabled()) continue;
+      DrawHash h;
+      if (ordinal++ >= skipTo) {
+        const char* kind = typeid(*g).name();
+        h.Add(kind);
+        h.Add(place.value);
+        h.Add(g->DrawColor(ctx));
+        h.Add(st.clipped);
+        if (st.clipped) h.Add(st.clip);
+        if (!g->HashLook(h)) {
+          surveyKnown_ = false;
+          break;
         }
-      },
-      [](GameObject&, bool) {});
-  surveyLook_ = all.value;
+      }
+      partLooks_.push_back(h.value);
+      all.Add(h.value);
+    }
+  }
+  if (survey) surveyLook_ = all.value;
 }
 
 bool UICanvas::HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) {

@@ -19,7 +19,10 @@
 
 namespace bf {
 
+class CanvasGroup;
 class GameObject;
+class RectMask;
+class RectTransform;
 class UIGraphic;
 
 // Reference resolution and match, as a UI scaler blends them: the scale is
@@ -86,6 +89,35 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
     Ahead& operator=(const Ahead&) { return *this; }
   } ahead_;
   void FreshLayout();
+  // The tree below the canvas (the canvas included) in drawing order, as the scene's shape
+  // stood when it was made: made again whenever that shape moves on (Scene::treeVersion).
+  // Its own in every copy of the canvas.
+  struct Outline {
+    struct Node {
+      GameObject* object = nullptr;
+      RectTransform* rect = nullptr;
+      RectMask* mask = nullptr;
+      int parent = -1;
+      int end = 0;  // one past its last descendant
+      int groups = 0, groupsEnd = 0;
+      int graphics = 0, graphicsEnd = 0;
+      bool walked = false;  // active and alive: it and what lies below it draw
+    };
+    std::vector<Node> nodes;
+    std::vector<CanvasGroup*> groups;
+    std::vector<UIGraphic*> graphics;
+    uint64_t version = 0;
+    Outline() = default;
+    Outline(const Outline&) {}
+    Outline& operator=(const Outline&) { return *this; }
+    void Add(GameObject& o, int parent);
+  } outline_;
+  const Outline& FreshOutline();
+  uint64_t layoutStamp_ = 0;  // of its latest layout
+  // Fits the root to the screen; gives the rectangle its parent hands down.
+  Rect FitRoot();
+  // One pass down the outline: lays it out, tells its looks (Survey), or both.
+  void Walk(bool lay, bool survey, bool skipHidden);
   // Each graphic's look, once per render: what HashParts and CoverAhead both need.
   std::vector<uint64_t> partLooks_;
   bool surveyKnown_ = false, surveySkip_ = false;

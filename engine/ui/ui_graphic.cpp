@@ -6,7 +6,11 @@
 
 namespace bf {
 
-RectTransform* UIGraphic::rectTransform() const { return RectTransformOf(owner()); }
+RectTransform* UIGraphic::rectTransform() const {
+  if (!owner()) return nullptr;
+  if (!rectTransform_.Fresh(*owner())) rectTransform_.value = RectTransformOf(owner());
+  return rectTransform_.value;
+}
 
 bool UIGraphic::LookKey(std::string&, std::shared_ptr<const void>&) const { return false; }
 
@@ -32,7 +36,7 @@ bool UIGraphic::HitTest(Vec2 local) const {
 
 bool GroupsAllowInteraction(const GameObject& obj) {
   for (const GameObject* o = &obj; o; o = o->parent())
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
+    for (CanvasGroup* g : AllOf<CanvasGroup>(*o))
       if (g->enabled() && !g->interactable) return false;
   return true;
 }

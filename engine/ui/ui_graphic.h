@@ -8,6 +8,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/render_service.h"  // DrawHash
 #include "engine/render/sprite.h"  // Multiply(Color, Color)
+#include "engine/ui/component_kind.h"
 
 namespace bf {
 
@@ -62,6 +63,9 @@ class UIGraphic : public Component {
   virtual bool FillsUnderLater(const UIDrawContext& ctx, int canvasWidth, int canvasHeight) const;
   // Whether a point in the element's own space hits it (by default: inside its rect).
   virtual bool HitTest(Vec2 local) const;
+
+ private:
+  mutable ShapeKept<RectTransform*> rectTransform_;
 };
 
 }  // namespace bf

@@ -275,6 +275,17 @@ TEST_F(DrawTest, AStillCanvasRestsAndEveryChangeIsDrawn) {
   UIImage* gauge = ui.Image(nullptr, "gauge", {0, 300}, {300, 40}, kBlue);
   gauge->type = ImageType::Filled;
   gauge->fillAmount = 0.5f;
+  // A panel with a stretched backing and a badge: what happens to a parent or to the tree's
+  // shape must reach what is drawn below it.
+  UIImage* panel = ui.Image(nullptr, "panel", {-150, -300}, {200, 200}, kBlue);
+  GameObject* panelObj = &panel->gameObject();
+  GameObject* backObj = ui.Box(panelObj, "back", {0.5f, 0.5f}, {0, 0}, {0, 0});
+  backObj->GetComponent<RectTransform>()->StretchToParent();
+  UIImage* back = backObj->AddComponent<UIImage>();
+  back->color = kRed;
+  UIImage* badge = ui.Image(panelObj, "badge", {60, 60}, {80, 80}, kRed);
+  GameObject* shelf = ui.Box(nullptr, "shelf", {0.5f, 0.5f}, {200, -300}, {200, 200});
+  CanvasGroup* fade = nullptr;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"text", [&] { label->text = "stage 2"; }},
       {"font size", [&] { label->fontSize = 44; }},
@@ -284,6 +295,20 @@ TEST_F(DrawTest, AStillCanvasRestsAndEveryChangeIsDrawn) {
       {"place", [&] { box->rectTransform()->SetAnchoredX(120); }},
       {"size", [&] { box->rectTransform()->sizeDelta = {220, 100}; }},
       {"shown", [&] { labelObj->SetActive(false); }},
+      {"shown again", [&] { labelObj->SetActive(true); }},
+      {"parent moved", [&] { panel->rectTransform()->SetAnchoredY(-320); }},
+      {"parent resized", [&] { panel->rectTransform()->sizeDelta = {240, 200}; }},
+      {"parent turned", [&] { panelObj->transform.localRotation = 0.2f; }},
+      {"parent scaled", [&] { panelObj->transform.localScale = {1.2f, 1.2f}; }},
+      {"order among siblings", [&] { badge->gameObject().SetSiblingIndex(0); }},
+      {"moved to another parent", [&] { badge->gameObject().SetParent(shelf, false); }},
+      {"an element added", [&] { ui.Image(shelf, "new", {-40, -40}, {50, 50}, kBlue); }},
+      {"a group fades a parent", [&] { (fade = panelObj->AddComponent<CanvasGroup>())->alpha = 0.5f; }},
+      {"the group's alpha", [&] { fade->alpha = 0.25f; }},
+      {"a mask clips", [&] { shelf->AddComponent<RectMask>(); }},
+      {"a graphic switched off", [&] { back->SetEnabled(false); }},
+      {"a graphic destroyed", [&] { ui.scene.Destroy(panel); }},
+      {"an element destroyed", [&] { ui.scene.Destroy(shelf); }},
   };
   Render();
   Render();

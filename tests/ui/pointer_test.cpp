@@ -216,11 +216,24 @@ TEST_F(PointerTest, ButtonClicksTintsAndRespectsInteractable) {
   button->interactable = true;
   CanvasGroup* group = ui.canvasObj->AddComponent<CanvasGroup>();
   group->interactable = false;
+  ui.Frames(1);
+  EXPECT_EQ(img->tint, button->disabledColor) << "a group added above shows at once";
   ui.Tap(at);
   EXPECT_EQ(clicks, 1);
   group->interactable = true;
+  ui.Frames(1);
+  EXPECT_EQ(img->tint, button->normalColor);
   ui.Tap(at);
   EXPECT_EQ(clicks, 2);
+  // Moved under a group that holds taps back, then out again.
+  GameObject* held = ui.Box(nullptr, "held", {0.5f, 0.5f}, {0, 0}, {10, 10});
+  held->AddComponent<CanvasGroup>()->interactable = false;
+  img->gameObject().SetParent(held, true);
+  ui.Frames(1);
+  EXPECT_EQ(img->tint, button->disabledColor);
+  img->gameObject().SetParent(ui.canvasObj, true);
+  ui.Frames(1);
+  EXPECT_EQ(img->tint, button->normalColor);
 
   // A listener that closes the screen: the rest of this click still runs, the next tap finds nothing.
   button->AddListener([&] { ui.scene.Destroy(ui.canvasObj); });
