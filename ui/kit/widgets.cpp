@@ -109,10 +109,12 @@ float GridLayout::BlockHeight(int n) const {
 
 void GridLayout::Apply() {
   GameObject& self = gameObject();
-  std::vector<RectTransform*> items;
+  // Run every frame: the list is kept, and the grid's rectangle worked out once.
+  static thread_local std::vector<RectTransform*> items;
+  items.clear();
   for (size_t i = 0; i < self.childCount(); ++i)
     if (GameObject* c = self.GetChild(i); c->IsAlive())
-      if (auto* rt = c->GetComponent<RectTransform>()) items.push_back(rt);
+      if (auto* rt = RectTransformOf(c)) items.push_back(rt);
   const int n = static_cast<int>(items.size());
   if (n == 0 || columns <= 0) return;
   const int cols = std::min(columns, n);
@@ -120,6 +122,8 @@ void GridLayout::Apply() {
   const float height = BlockHeight(n);
   const float top = fromTop ? 0 : height * 0.5f;
   const Vec2 anchor = fromTop ? Vec2{0.5f, 1} : Vec2{0.5f, 0.5f};
+  const RectTransform* own = RectTransformOf(&self);
+  const Rect within = own ? own->rect() : Rect{};
   for (int i = 0; i < n; ++i) {
     const int row = i / columns, col = i % columns;
     const float x = -width * 0.5f + cell.x * 0.5f + col * (cell.x + spacing.x);
@@ -127,7 +131,7 @@ void GridLayout::Apply() {
     RectTransform* rt = items[i];
     rt->anchorMin = rt->anchorMax = anchor;
     rt->pivot = {0.5f, 0.5f};
-    rt->SetAnchoredPosition({x, y});
+    rt->SetAnchoredPosition({x, y}, within);
   }
 }
 
