@@ -543,6 +543,22 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, Color tint) {
   }
 }
 
+void OpenRuns(int x0, int x1, std::vector<std::pair<int, int>>& covered, std::vector<std::pair<int, int>>& open) {
+  open.clear();
+  if (covered.empty()) {
+    open.emplace_back(x0, x1);
+    return;
+  }
+  std::sort(covered.begin(), covered.end());
+  int at = x0;
+  for (const auto& [a, b] : covered) {
+    if (a > at) open.emplace_back(at, std::min(a, x1));
+    at = std::max(at, b);
+    if (at >= x1) return;
+  }
+  open.emplace_back(at, x1);
+}
+
 float SignedArea(std::span<const Vec2> pts) {
   float a = 0;
   for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);
@@ -1042,12 +1058,7 @@ void Canvas::DrawImageRegion(const Image& img, Rect source, const Affine2& pixel
     int ox = static_cast<int>(std::round(M.t.x)), oy = static_cast<int>(std::round(M.t.y));
     for (int y = y0; y < y1; ++y) {
       const uint32_t* s = srcPx + static_cast<size_t>(y - oy) * stride + (x0 - ox);
-      uint32_t* d = dstPx + static_cast<size_t>(y) * dw;
-      if (t.white) {
-        BlendRow(d + x0, s, x1 - x0);
-      } else {
-        for (int x = x0; x < x1; ++x, ++s) d[x] = BlendOver(d[x], t.Apply(*s));
-      }
+      BlendRow(dstPx + static_cast<size_t>(y) * dw + x0, s, x1 - x0, tint);
     }
     return;
   }

@@ -77,6 +77,9 @@ class RowCover {
   virtual const RowCover& Within(int /*x0*/, int /*y0*/, int /*x1*/, int /*y1*/) const { return *this; }
 };
 
+// The pixels [x0, x1) of a row less the covered runs (any order: sorted here), as ordered runs.
+void OpenRuns(int x0, int x1, std::vector<std::pair<int, int>>& covered, std::vector<std::pair<int, int>>& open);
+
 // Which pixels of a canvas were written since its reader last took them: one run a row (a
 // row's run spans everything written on it), so a reader copies or shows only those.
 class RowDamage {

@@ -130,23 +130,10 @@ void FillRayFan(Canvas& canvas, const RayFan& fan, const RowCover* later) {
     const float dhi = std::min(static_cast<float>(cx1), std::ceil(c.x + reach + 0.5f));
     if (dhi <= dlo) continue;
     // What of it stays in sight: the row less the runs opaque pictures will cover.
-    open.assign(1, {static_cast<int>(dlo), static_cast<int>(dhi)});
-    if (near) {
-      runs.clear();
-      near->Covered(y, runs);
-      if (!runs.empty()) {
-        std::sort(runs.begin(), runs.end());
-        open.clear();
-        int at = static_cast<int>(dlo);
-        for (const auto& [a, b] : runs) {
-          if (a > at) open.emplace_back(at, std::min(a, static_cast<int>(dhi)));
-          at = std::max(at, b);
-          if (at >= static_cast<int>(dhi)) break;
-        }
-        if (at < static_cast<int>(dhi)) open.emplace_back(at, static_cast<int>(dhi));
-        if (open.empty()) continue;
-      }
-    }
+    runs.clear();
+    if (near) near->Covered(y, runs);
+    OpenRuns(static_cast<int>(dlo), static_cast<int>(dhi), runs, open);
+    if (open.empty()) continue;
     uint32_t* row = img.pixels.data() + static_cast<size_t>(y) * img.width;
 #if defined(__SSE2__)
     // The rays touch short runs all over each row, too scattered for the hardware to see

@@ -8,6 +8,7 @@
 
 namespace bf {
 
+
 void RenderService::Register(Drawable* d, DrawSpace space) {
   if (!d) return;
   for (Entry& e : entries_)
@@ -104,7 +105,9 @@ void RenderService::Render(Canvas& canvas) {
   }
   rendering_ = true;
   if (from > 0) {
-    RestoreLayer(canvas);
+    // A layer taken again this frame holds the canvas before the pictures above it are drawn:
+    // it must not hold what they were to cover.
+    RestoreLayer(canvas, first, keepAfter < 0);
     partsKept_ = from;
   } else if (!cover_) {
     canvas.Clear(cam ? cam->backgroundColor : fallbackBackground);
@@ -121,7 +124,7 @@ void RenderService::MarkOnLayer(Canvas& canvas) {
   onLayer_ = {&canvas, std::as_const(canvas).image().pixels.data(), canvas.width(), canvas.height()};
 }
 
-void RenderService::RestoreLayer(Canvas& canvas) {
+void RenderService::RestoreLayer(Canvas& canvas, size_t first, bool skipCovered) {
   const Image& from = layer_->pixels;
   const OnLayer now{&canvas, std::as_const(canvas).image().pixels.data(), canvas.width(), canvas.height()};
   restored_ = 0;
@@ -132,20 +135,56 @@ void RenderService::RestoreLayer(Canvas& canvas) {
     MarkOnLayer(canvas);
     return;
   }
-  // The canvas is the layer but for what was drawn on it since: only that is put back.
+  // The canvas is the layer but for what was drawn on it since: only that is put back, less
+  // what opaque pictures after the layer will replace this frame anyway.
   const RowDamage& since = canvas.damage(Canvas::Reader::Layer);
+  static const std::vector<const RowCover*> none;
+  const std::vector<const RowCover*>& covers = skipCovered ? CoversAfterLayer(canvas, first, since) : none;
+  static thread_local std::vector<std::pair<int, int>> runs, left;
+  struct Skipped {
+    int y, x0, x1;
+  };
+  static thread_local std::vector<Skipped> skipped;
+  skipped.clear();
   Image& img = canvas.TouchedImage({});
   for (int y = since.top(); y < since.bottom(); ++y) {
     const auto [x0, x1] = since.Row(y);
     if (x1 <= x0) continue;
+    runs.clear();
+    for (const RowCover* c : covers) c->Covered(y, runs);
+    OpenRuns(x0, x1, runs, left);
     const size_t at = static_cast<size_t>(y) * static_cast<size_t>(img.width);
-    std::copy(from.pixels.begin() + static_cast<std::ptrdiff_t>(at + x0),
-              from.pixels.begin() + static_cast<std::ptrdiff_t>(at + x1),
-              img.pixels.begin() + static_cast<std::ptrdiff_t>(at + x0));
-    canvas.Touch(x0, y, x1, y + 1);
-    restored_ += x1 - x0;
+    for (const auto& [a, b] : left) {
+      std::copy(from.pixels.begin() + static_cast<std::ptrdiff_t>(at + a),
+                from.pixels.begin() + static_cast<std::ptrdiff_t>(at + b),
+                img.pixels.begin() + static_cast<std::ptrdiff_t>(at + a));
+      canvas.Touch(a, y, b, y + 1);
+      restored_ += b - a;
+    }
+    if (left.size() != 1 || left[0] != std::pair{x0, x1}) skipped.push_back({y, x0, x1});
   }
   MarkOnLayer(canvas);
+  // What was left as it was still differs from the layer until a picture covers it.
+  RowDamage& still = canvas.damage(Canvas::Reader::Layer);
+  for (const Skipped& s : skipped) still.Add(s.x0, s.y, s.x1, s.y + 1);
+}
+
+const std::vector<const RowCover*>& RenderService::CoversAfterLayer(const Canvas& canvas, size_t first,
+                                                                      const RowDamage& within) {
+  static thread_local std::vector<const RowCover*> covers;
+  covers.clear();
+  if (within.clean()) return covers;
+  int part = 0;  // parts before this entry, as DrawFrom counts them
+  for (size_t i = first; i < drawing_.size(); ++i) {
+    const Entry& e = drawing_[i];
+    const int parts = partsOf_[i] < 0 ? 1 << 30 : partsOf_[i];
+    const int at = part;
+    part += parts;
+    if (at + parts <= layer_->parts || e.space != DrawSpace::Screen || !e.d) continue;
+    if (const RowCover* c = e.d->CoverAhead(canvas, e.d == cover_, std::max(0, layer_->parts - at)))
+      covers.push_back(&c->Within(0, within.top(), canvas.width(), within.bottom()));
+  }
+  return covers;
 }
 
 namespace {

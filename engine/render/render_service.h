@@ -73,9 +73,10 @@ class Drawable {
     return true;
   }
   // What its next Draw will put opaque pixels over, known before it draws (the kept pictures
-  // it will copy), with skipHidden as given; null: nothing known. A drawable beneath it
-  // whose pixels all lie inside is not drawn (they are replaced anyway).
-  virtual const RowCover* CoverAhead(const Canvas&, bool /*skipHidden*/) { return nullptr; }
+  // it will copy), with skipHidden as given, from its part fromPart on; null: nothing known. A
+  // drawable beneath it whose pixels all lie inside is not drawn, and the kept layer is not
+  // put back there (they are replaced anyway).
+  virtual const RowCover* CoverAhead(const Canvas&, bool /*skipHidden*/, int /*fromPart*/ = 0) { return nullptr; }
   // The canvas pixels (y down) its next Draw may touch through worldToPixel, a little more
   // is fine; false: not known.
   virtual bool PixelBounds(const Affine2& /*worldToPixel*/, Rect& /*pixels*/) { return false; }
@@ -173,8 +174,12 @@ class RenderService : public Service {
   } onLayer_;
   int64_t restored_ = 0;
   void MarkOnLayer(Canvas& canvas);
-  // Makes the canvas the layer again (all of it, or what was drawn over it since).
-  void RestoreLayer(Canvas& canvas);
+  // Makes the canvas the layer again (all of it, or what was drawn over it since), but for
+  // what the parts after the layer will cover with opaque pictures when skipCovered.
+  void RestoreLayer(Canvas& canvas, size_t first, bool skipCovered);
+  // What the screen drawables' parts after the layer will cover with opaque pictures, cut to
+  // the rows of `within`.
+  const std::vector<const RowCover*>& CoversAfterLayer(const Canvas& canvas, size_t first, const RowDamage& within);
   std::vector<uint64_t> looks_, lastLooks_;  // the hash after each part, this and last frame
   std::vector<int> partsOf_;                 // parts of each entry from `first`
   int partsKept_ = 0;

@@ -304,7 +304,7 @@ void UICanvas::FreshLayout() {
   laidOutIn_ = now;
 }
 
-const RowCover* UICanvas::CoverAhead(const Canvas& canvas, bool skipHidden) {
+const RowCover* UICanvas::CoverAhead(const Canvas& canvas, bool skipHidden, int fromPart) {
   Survey(skipHidden);
   if (!ahead_.cover) ahead_.cover = std::make_unique<LaterPictures>();
   auto& later = static_cast<LaterPictures&>(*ahead_.cover);
@@ -316,13 +316,21 @@ const RowCover* UICanvas::CoverAhead(const Canvas& canvas, bool skipHidden) {
   ahead_.look = surveyLook_;
   ahead_.width = canvas.width();
   ahead_.height = canvas.height();
-  if (same) return later.shown.empty() ? nullptr : &later;
-  later.shown.clear();
-  later.complete = true;
-  later.after = -1;
-  const Affine2 flip{{1, 0}, {0, -1}, {0, static_cast<float>(canvas.height())}};
-  CollectLater(gameObject(), flip, scale_, this, skipHidden ? coverOrdinal_ : -1, canvas.width(), canvas.height(), later);
-  return later.shown.empty() ? nullptr : &later;
+  if (!same) {
+    later.shown.clear();
+    later.complete = true;
+    later.after = -1;
+    const Affine2 flip{{1, 0}, {0, -1}, {0, static_cast<float>(canvas.height())}};
+    CollectLater(gameObject(), flip, scale_, this, skipHidden ? coverOrdinal_ : -1, canvas.width(), canvas.height(), later);
+  }
+  if (fromPart <= 0) return later.shown.empty() ? nullptr : &later;
+  if (!ahead_.from) ahead_.from = std::make_unique<LaterPictures>();
+  auto& from = static_cast<LaterPictures&>(*ahead_.from);
+  from.shown.clear();
+  from.after = fromPart - 1;
+  for (const LaterPictures::Shown& s : later.shown)
+    if (s.ordinal >= fromPart) from.shown.push_back(s);
+  return from.shown.empty() ? nullptr : &from;
 }
 
 void UICanvas::Draw(Canvas& canvas, const Affine2& worldToPixel) { DrawParts(canvas, worldToPixel, PartDraw{}); }

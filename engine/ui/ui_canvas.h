@@ -48,7 +48,7 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   void DrawParts(Canvas& canvas, const Affine2& worldToPixel, const PartDraw& parts) override;
   bool HashParts(DrawHash& hash, bool skipHidden, std::vector<uint64_t>& after) override;
   // The opaque kept pictures it will copy: the world beneath them is not drawn.
-  const RowCover* CoverAhead(const Canvas& canvas, bool skipHidden) override;
+  const RowCover* CoverAhead(const Canvas& canvas, bool skipHidden, int fromPart = 0) override;
   int SortOrder() const override { return sortOrder; }
   bool CoveredCanvas() const override { return covered_; }
   bool HashFrame(DrawHash& hash, bool skipHidden) override;
@@ -81,6 +81,7 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
   // What CoverAhead found, its own in every copy of the canvas.
   struct Ahead {
     std::unique_ptr<RowCover> cover;
+    std::unique_ptr<RowCover> from;  // the same, from a later part on
     bool known = false;  // found for these looks at this size:
     uint64_t look = 0;
     int width = 0, height = 0;

@@ -357,7 +357,7 @@ TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
     std::function<void()> make;
     bool everyFrame = false;  // made again before each frame
   };
-  bool there = false;
+  bool there = false, counted = false;
   const std::vector<Change> changes = {
       {"nothing", [] {}},
       {"gold counted", [&] { label->text = "330"; }},
@@ -368,6 +368,16 @@ TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
       // leaves out where the card was.
       {"card to and fro",
        [&] {
+         there = !there;
+         window->GetComponent<RectTransform>()->SetAnchoredY(there ? 0 : -200);
+       },
+       true},
+      // The gold counted once while the card goes on moving: the layer is taken again beneath
+      // the card, never with what the card covered the frame before.
+      {"gold counted as the card goes to and fro",
+       [&] {
+         if (!counted) label->text = "360";
+         counted = true;
          there = !there;
          window->GetComponent<RectTransform>()->SetAnchoredY(there ? 0 : -200);
        },
