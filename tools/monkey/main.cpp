@@ -4,7 +4,7 @@
 // anywhere. After each run the stored record must still be whole and sane, and must load back
 // into the same record.
 //
-//   monkey [--seeds 1-200] [--frames 3000] [--window] [--render-every 15] [--keep DIR] [-v]
+//   monkey [--seeds 1-200] [--frames 3000] [--window] [--render-every 15] [--stale-every N] [--keep DIR] [-v]
 //
 // One line per run; a failing run prints what broke and exits 1. Reruns of one seed repeat
 // (the game's clock aside). --window plays in a real window at real speed (needs a display).
@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_app.h"
@@ -38,6 +39,7 @@
 #include "engine/platform/kv_store.h"
 #include "engine/platform/paths.h"
 #include "engine/render/camera.h"
+#include "engine/render/picture_cache.h"
 #include "engine/render/render_service.h"
 #include "engine/ui/button.h"
 #include "engine/ui/pointer.h"
@@ -67,6 +69,7 @@ struct RunPlan {
   int frames = 3000;
   bool window = false;
   int renderEvery = 15;
+  int staleEvery = 0;  // drawn as the window draws (kept, still frames left), held to a fresh draw
   Start start = Start::Fresh;
   bool houseAds = false;
   bool solver = false;   // plays the winning taps now and then, to reach the result screens
@@ -491,6 +494,29 @@ void CheckAfter(const RunPlan& plan, const std::string& startText, const fs::pat
   if (ctx.store->GetString(kUserDataKey, "") != text) f.Fault("loading the record changed the store");
 }
 
+// Draws the frame as the window does (a still frame is left as it was, kept layers put back)
+// and, every staleEvery frames, draws it again from nothing: a picture that lags behind the
+// game shows as pixels apart. The first such frame is told and kept as two PNGs in the run's folder.
+void CheckNotStale(Scene& scene, Canvas& kept, const RunPlan& plan, const fs::path& dir, Findings& f) {
+  RenderService& render = scene.GetService<RenderService>();
+  render.skipUnchanged = true;
+  render.Render(kept);
+  if (scene.time.frameCount % plan.staleEvery != 0) return;
+  PictureCache::Get().Clear();
+  Canvas fresh(kept.width(), kept.height());
+  render.Render(fresh);
+  const Image& was = std::as_const(kept).image();
+  const Image& now = std::as_const(fresh).image();
+  long apart = 0;
+  for (size_t i = 0; i < was.pixels.size() && i < now.pixels.size(); ++i) apart += was.pixels[i] != now.pixels[i];
+  if (apart == 0) return;
+  if (std::any_of(f.faults.begin(), f.faults.end(), [](const std::string& s) { return s.rfind("stale", 0) == 0; })) return;
+  SavePng(was, (dir / "stale_window.png").string());
+  SavePng(now, (dir / "stale_fresh.png").string());
+  f.Fault("stale picture: frame " + std::to_string(scene.time.frameCount) + ", " + std::to_string(apart) +
+          " pixels apart from a fresh draw");
+}
+
 RunPlan PlanFor(uint64_t seed, int frames, bool window, int renderEvery) {
   Random r(seed);
   RunPlan p;
@@ -515,7 +541,7 @@ const char* StartName(Start s) {
 
 int main(int argc, char** argv) {
   uint64_t first = 1, last = 20;
-  int frames = 3000, renderEvery = 15;
+  int frames = 3000, renderEvery = 15, staleEvery = 0;
   bool window = false, verbose = false, badRecords = false, selfTest = false;
   int files = 0;
   std::string keep, program;
@@ -527,6 +553,7 @@ int main(int argc, char** argv) {
       if (std::sscanf(v.c_str(), "%lu-%lu", &first, &last) != 2) first = last = std::strtoull(v.c_str(), nullptr, 10);
     } else if (a == "--frames") frames = std::atoi(next().c_str());
     else if (a == "--render-every") renderEvery = std::atoi(next().c_str());
+    else if (a == "--stale-every") staleEvery = std::atoi(next().c_str());
     else if (a == "--window") window = true;
     else if (a == "--keep") keep = next();
     else if (a == "--bad-records") badRecords = true;
@@ -567,6 +594,7 @@ int main(int argc, char** argv) {
   long allFrames = 0;
   for (uint64_t seed = first; seed <= last; ++seed) {
     RunPlan plan = PlanFor(seed, frames, window, renderEvery);
+    plan.staleEvery = window ? 0 : staleEvery;
     if (badRecords) plan.start = Start::Mutated;
     plan.selfTest = selfTest;
     const fs::path dir = base / ("seed-" + std::to_string(seed));
@@ -604,7 +632,9 @@ int main(int argc, char** argv) {
             std::make_unique<HouseAdSdk>(scene, HouseAdConfig::FromSettings(ctx.settings, plan.seed)));
       scene.AddSystem(Phase::Input, [&](float) { monkey.Step(scene); });
       scene.AddSystem(Phase::Late, [&](float) { monkey.Check(scene); });
-      if (!plan.window && plan.renderEvery > 0)
+      if (plan.staleEvery > 0)
+        scene.AddSystem(Phase::Render, [&](float) { CheckNotStale(scene, canvas, plan, dir, f); });
+      else if (!plan.window && plan.renderEvery > 0)
         scene.AddSystem(Phase::Render, [&](float) {
           if (scene.time.frameCount % plan.renderEvery == 0) {
             scene.GetService<RenderService>().Render(canvas);
