@@ -137,13 +137,13 @@ class GameObject : public Live {
   void MarkDestroyed();
 
   Scene* scene_;
+  mutable uint64_t activeKnownAt_ = 0;  // the tree version activeInHierarchy_ was found at
+  mutable bool activeInHierarchy_ = false;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
   bool destroyQueued_ = false;
-  mutable bool activeInHierarchy_ = false;
-  mutable uint64_t activeKnownAt_ = 0;  // the tree version activeInHierarchy_ was found at
 };
 
 }  // namespace bf

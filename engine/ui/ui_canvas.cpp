@@ -279,11 +279,11 @@ void UICanvas::OnDisable() {
 Rect UICanvas::FitRoot() {
   RenderService& rs = scene().GetService<RenderService>();
   int w = std::max(1, rs.screenWidth()), h = std::max(1, rs.screenHeight());
-  CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();
+  CanvasScaler* scaler = FirstOf<CanvasScaler>(gameObject());
   scale_ = scaler && scaler->enabled() ? scaler->ScaleFactor(w, h) : 1.0f;
   if (!(scale_ > 0)) scale_ = 1;
   size_ = {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
-  RectTransform* rt = gameObject().GetComponent<RectTransform>();
+  RectTransform* rt = RectTransformOf(&gameObject());
   if (rt) {
     rt->pivot = {0.5f, 0.5f};
     rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
@@ -439,11 +439,22 @@ void UICanvas::Walk(bool lay, bool survey, bool skipHidden) {
   for (size_t i = 0; i < count; ++i) {
     const Outline::Node& n = tree.nodes[i];
     // What the next few elements will read is asked for now: the tree lies all over memory.
-    if (i + 6 < count) {
-      const Outline::Node& ahead = tree.nodes[i + 6];
-      __builtin_prefetch(&ahead.object->transform);
-      if (ahead.rect) __builtin_prefetch(ahead.rect);
-      if (survey && ahead.graphics < ahead.graphicsEnd) __builtin_prefetch(tree.graphics[static_cast<size_t>(ahead.graphics)]);
+    if (i + 12 < count) {
+      const Outline::Node& ahead = tree.nodes[i + 12];
+      const char* o = reinterpret_cast<const char*>(ahead.object);
+      __builtin_prefetch(o + 64);
+      __builtin_prefetch(o + 128);
+      if (ahead.rect) {
+        __builtin_prefetch(ahead.rect);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead.rect) + 64);
+      }
+      if (survey)
+        for (int k = ahead.graphics; k < ahead.graphicsEnd && k < ahead.graphics + 2; ++k) {
+          const char* g = reinterpret_cast<const char*>(tree.graphics[static_cast<size_t>(k)]);
+          __builtin_prefetch(g);
+          __builtin_prefetch(g + 64);
+          __builtin_prefetch(g + 128);
+        }
     }
     const size_t up = static_cast<size_t>(n.parent);
     if (lay) own[i] = n.rect ? n.rect->SyncWithin(n.parent < 0 ? above : own[up], layoutStamp_) : Rect{};
