@@ -1,6 +1,7 @@
 // The scene's drawing server: world drawables through the camera, then screen drawables.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,12 +17,27 @@ class Camera;
 
 enum class DrawSpace { World, Screen };
 
-// Everything a frame's drawing depends on, folded into 64 bits (FNV-1a).
+// Everything a frame's drawing depends on, folded into 64 bits: FNV-1a eight bytes at a
+// time, each step's high bits folded back down so that every bit reaches every other (a
+// still screen tells some thousand looks a frame).
 struct DrawHash {
   uint64_t value = 1469598103934665603ull;
   void Add(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) value = (value ^ b[i]) * 1099511628211ull;
+    for (; n >= 8; b += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, b, 8);
+      Mix(w);
+    }
+    if (n > 0) {  // with its length in the top byte, so a tail of zeros still counts
+      uint64_t w = 0;
+      std::memcpy(&w, b, n);
+      Mix(w ^ (uint64_t{n} << 56));
+    }
+  }
+  void Mix(uint64_t w) {
+    value = (value ^ w) * 1099511628211ull;
+    value ^= value >> 29;
   }
   template <class T>
   void Add(const T& v) {
