@@ -25,16 +25,9 @@ inline float Compound(const HoldTerms& t, float share, float sumI, float sumJ) {
 }
 
 #if defined(__SSE2__)
-// By a four-lane mask: how many lanes are set, and which, in order.
-constexpr int kLanesSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-alignas(16) constexpr int kLanesOf[16][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0},
-                                             {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
-                                             {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
-                                             {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
-
 // Writes the set lanes' numbers (first + lane) to out, in order; out has room for four.
 inline void Keep(int* out, int first, int mask) {
-  const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesOf[mask]));
+  const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.lane[mask]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(_mm_set1_epi32(first), lanes));
 }
 
@@ -74,7 +67,7 @@ void FindHeld(const FluidPair* pairs, int count, const float* q, const float* di
     _mm_storeu_ps(shareOf + k, share);
     const int mask = _mm_movemask_ps(_mm_and_ps(near, _mm_cmpgt_ps(share, zero)));
     Keep(keep + held, k, mask);
-    held += kLanesSet[mask];
+    held += kLanes.count[mask];
   }
 #endif
   for (; k < count; ++k) {
@@ -135,7 +128,7 @@ void HoldParting(const FluidPair* pairs, int count, const float* q, const float*
       _mm_storeu_ps(parting + h, u);
       const int mask = _mm_movemask_ps(_mm_cmplt_ps(u, zero));
       Keep(partList + parts, h, mask);
-      parts += kLanesSet[mask];
+      parts += kLanes.count[mask];
     }
 #endif
     for (; h < held; ++h) {

@@ -1,11 +1,32 @@
-// Particles' Vec2s read into SSE2 lanes, shared by the pair passes.
+// What the liquid's passes share in SSE2 lanes: particles' Vec2s read four at a time, and the
+// lanes a mask keeps.
 #pragma once
 #include "engine/core/math.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#include <cstdint>
+
 namespace bf {
+
+// By a mask of four lanes: the set lanes' numbers packed to the front, in order (the rest
+// zero), and how many there are. A pass lists what it keeps of four at a time without a branch.
+struct LaneList {
+  alignas(16) int32_t lane[16][4];
+  int count[16];
+};
+constexpr LaneList MakeLaneList() {
+  LaneList r{};
+  for (int mask = 0; mask < 16; ++mask) {
+    int n = 0;
+    for (int l = 0; l < 4; ++l)
+      if (mask & (1 << l)) r.lane[mask][n++] = l;
+    r.count[mask] = n;
+  }
+  return r;
+}
+inline constexpr LaneList kLanes = MakeLaneList();
 
 // x and y of four particles' Vec2s, each as four lanes.
 inline void Gather(const Vec2* v, int a, int b, int c, int d, __m128& xs, __m128& ys) {

@@ -1,5 +1,7 @@
 #include "engine/fluid/fluid_solver.h"
 
+#include "engine/fluid/fluid_lanes.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -63,25 +65,6 @@ inline int64_t BlockKey(Vec2 p) {
   return (static_cast<int64_t>(FloorInt(p.y / kBlock)) << 32) ^
          static_cast<int64_t>(static_cast<uint32_t>(FloorInt(p.x / kBlock)));
 }
-
-#if defined(__SSE2__)
-// For each mask of four candidates, the lanes in reach packed to the front, and how many.
-struct InReach {
-  alignas(16) int32_t lane[16][4];
-  int count[16];
-};
-constexpr InReach MakeInReach() {
-  InReach r{};
-  for (int mask = 0; mask < 16; ++mask) {
-    int n = 0;
-    for (int l = 0; l < 4; ++l)
-      if (mask & (1 << l)) r.lane[mask][n++] = l;
-    r.count[mask] = n;
-  }
-  return r;
-}
-constexpr InReach kInReach = MakeInReach();
-#endif
 
 // Rest density of a hexagonal packing at this spacing, with the same kernel as the solver.
 float LatticeDensity(float spacing, float reach) {
@@ -878,11 +861,11 @@ void FluidSolver::FindPairs() {
         const __m128 dy = _mm_sub_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), py);
         int mask = _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), h2));
         if (to - o < 4) mask &= (1 << (to - o)) - 1;
-        const __m128i second = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(kInReach.lane[mask])),
+        const __m128i second = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.lane[mask])),
                                              _mm_set1_epi32(o));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + np), _mm_unpacklo_epi32(first, second));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + np + 2), _mm_unpackhi_epi32(first, second));
-        np += kInReach.count[mask];
+        np += kLanes.count[mask];
       }
 #else
       for (int o = from; o < to; ++o) {
