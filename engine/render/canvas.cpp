@@ -559,6 +559,13 @@ void OpenRuns(int x0, int x1, std::vector<std::pair<int, int>>& covered, std::ve
   open.emplace_back(at, x1);
 }
 
+size_t PixelsApart(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return std::max(a.pixels.size(), b.pixels.size());
+  size_t apart = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) apart += a.pixels[i] != b.pixels[i];
+  return apart;
+}
+
 float SignedArea(std::span<const Vec2> pts) {
   float a = 0;
   for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);

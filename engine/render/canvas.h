@@ -24,6 +24,10 @@ struct Image {
 // A w x h image filled with one premultiplied pixel (0: transparent).
 Image MakeImage(int w, int h, uint32_t fill = 0);
 
+// How many pixels two pictures differ by (pictures of different sizes: every pixel of the
+// larger). Read through a const image, a canvas is not counted as written.
+size_t PixelsApart(const Image& a, const Image& b);
+
 // A straight colour packed as a premultiplied pixel (what Image stores).
 uint32_t PackPremultiplied(Color c);
 // A straight-alpha RGBA8 pixel (as files store them) to premultiplied, and back.

@@ -13,7 +13,6 @@
 #include "game/stage_play.h"
 #include "game/stage_solutions.h"
 #include "tests/game/real_game.h"
-#include "tests/render/pixels_apart.h"
 #include "ui/hud/ui_control.h"
 
 namespace bf {
@@ -57,7 +56,8 @@ struct DrawnGame : RealGame {
     PictureCache::Get().Clear();
     Canvas fresh(every.width(), every.height());
     scene->GetService<RenderService>().Render(fresh);
-    EXPECT_EQ(PixelsApart(fresh, every), 0u) << where << ": pixels differ from a fresh draw";
+    EXPECT_EQ(PixelsApart(std::as_const(fresh).image(), std::as_const(every).image()), 0u)
+        << where << ": pixels differ from a fresh draw";
   }
 };
 

@@ -10,7 +10,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/picture_cache.h"
 #include "engine/ui/rect_mask.h"
-#include "tests/render/pixels_apart.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace bf {
@@ -350,7 +349,7 @@ TEST_F(DrawTest, AKeptLayerBeneathAResultCardIsNeverStale) {
     Canvas fresh(frame.width(), frame.height());
     rs.Render(fresh);
     rs.keepLayer = rs.hideCovered = true;
-    EXPECT_EQ(PixelsApart(fresh, frame), 0u) << where;
+    EXPECT_EQ(PixelsApart(std::as_const(fresh).image(), std::as_const(frame).image()), 0u) << where;
   };
   struct Change {
     const char* what;

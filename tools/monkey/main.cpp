@@ -507,8 +507,7 @@ void CheckNotStale(Scene& scene, Canvas& kept, const RunPlan& plan, const fs::pa
   render.Render(fresh);
   const Image& was = std::as_const(kept).image();
   const Image& now = std::as_const(fresh).image();
-  long apart = 0;
-  for (size_t i = 0; i < was.pixels.size() && i < now.pixels.size(); ++i) apart += was.pixels[i] != now.pixels[i];
+  const size_t apart = PixelsApart(was, now);
   if (apart == 0) return;
   if (std::any_of(f.faults.begin(), f.faults.end(), [](const std::string& s) { return s.rfind("stale", 0) == 0; })) return;
   SavePng(was, (dir / "stale_window.png").string());
