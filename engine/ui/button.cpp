@@ -35,7 +35,7 @@ void Button::ApplyTint() {
   bool usable = interactable && owner();
   if (usable)
     for (const CanvasGroup* group : Fresh().groups)
-      if (group->enabled() && !group->interactable) usable = false;
+      if (StopsInteraction(*group)) usable = false;
   g->tint = !usable ? disabledColor : (pressed_ ? pressedColor : normalColor);
 }
 

@@ -11,6 +11,9 @@ class CanvasGroup : public Copyable<CanvasGroup> {
   bool interactable = true;    // false: buttons below ignore taps
 };
 
+// Whether this group keeps taps from the controls below it.
+inline bool StopsInteraction(const CanvasGroup& g) { return g.enabled() && !g.interactable; }
+
 // Whether every canvas group above (and on) this object lets taps reach controls.
 class GameObject;
 bool GroupsAllowInteraction(const GameObject& obj);

@@ -37,7 +37,7 @@ bool UIGraphic::HitTest(Vec2 local) const {
 bool GroupsAllowInteraction(const GameObject& obj) {
   for (const GameObject* o = &obj; o; o = o->parent())
     for (CanvasGroup* g : AllOf<CanvasGroup>(*o))
-      if (g->enabled() && !g->interactable) return false;
+      if (StopsInteraction(*g)) return false;
   return true;
 }
 
