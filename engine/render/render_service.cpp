@@ -8,7 +8,6 @@
 
 namespace bf {
 
-
 void RenderService::Register(Drawable* d, DrawSpace space) {
   if (!d) return;
   for (Entry& e : entries_)

@@ -248,14 +248,13 @@ void UICanvas::Outline::Add(GameObject& o, int parent) {
 }
 
 const UICanvas::Outline& UICanvas::FreshOutline() {
-  const uint64_t version = scene().treeVersion();
-  if (outline_.version == version) return outline_;
-  outline_.nodes.clear();
-  outline_.groups.clear();
-  outline_.graphics.clear();
-  outline_.Add(gameObject(), -1);
-  outline_.version = version;
-  return outline_;
+  Outline& tree = outline_.value;
+  if (outline_.Fresh(gameObject())) return tree;
+  tree.nodes.clear();
+  tree.groups.clear();
+  tree.graphics.clear();
+  tree.Add(gameObject(), -1);
+  return tree;
 }
 
 void UICanvas::OnCreate() {

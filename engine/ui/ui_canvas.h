@@ -16,6 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/render_service.h"
+#include "engine/ui/component_kind.h"
 
 namespace bf {
 
@@ -107,12 +108,9 @@ class UICanvas : public Copyable<UICanvas>, public Drawable {
     std::vector<Node> nodes;
     std::vector<CanvasGroup*> groups;
     std::vector<UIGraphic*> graphics;
-    uint64_t version = 0;
-    Outline() = default;
-    Outline(const Outline&) {}
-    Outline& operator=(const Outline&) { return *this; }
     void Add(GameObject& o, int parent);
-  } outline_;
+  };
+  ShapeKept<Outline> outline_;
   const Outline& FreshOutline();
   uint64_t layoutStamp_ = 0;  // of its latest layout
   // Fits the root to the screen; gives the rectangle its parent hands down.
